@@ -1,0 +1,1 @@
+// the application core lives here
