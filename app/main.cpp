@@ -1,1 +1,201 @@
-int main() { return 0; }
+// tinkertow: the game. Opens at the splash scene in a window; see --help for the rest.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/play_script.h"
+#include "core/app.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/scene.h"
+#include "platform/serialize.h"
+#include "platform/settings.h"
+#include "platform/system.h"
+#include "platform/time.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: tinkertow [options]\n"
+    "  --scene NAME        start in scene NAME instead of the splash scene\n"
+    "  --car NAME          the vehicle for a map started with --scene (e.g. bluereliefcar)\n"
+    "  --headless          no window, no sound device, fixed frame time\n"
+    "  --seconds S         run S seconds of game time, then exit\n"
+    "  --screenshot FILE   write a PNG of the screen (at the end, or --at S seconds)\n"
+    "  --at S              when to take the screenshot\n"
+    "  --play FILE         run a play script; exit 0 if every expectation held\n"
+    "  --lang CODE         system language (en, zh-Hans, zh-Hant, ja, ko, ...)\n"
+    "  --platform KIND     desktop, android or ios (the phone rules, for testing)\n"
+    "  --seed N            seed of the random generator\n"
+    "  --prefs FILE        the settings file to use\n"
+    "  --fresh-prefs       start with an empty settings file\n"
+    "  --fullscreen        start full screen (F11 toggles)\n"
+    "  --validate          load every scene and template, report every fault, exit 1 if any\n"
+    "  --help              this text\n";
+
+struct Options {
+    std::string scene = "splash";
+    std::string car;
+    bool headless = false;
+    float seconds = -1;
+    std::string screenshot;
+    float at = -1;
+    std::string play;
+    std::string lang;
+    std::string platform;
+    std::string seed;
+    std::string prefs;
+    bool freshPrefs = false;
+    bool fullscreen = false;
+    bool validate = false;
+};
+
+bool ParseFloat(const char* s, float& out) {
+    char* end = nullptr;
+    out = std::strtof(s, &end);
+    return end && *end == 0 && out >= 0;
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "tinkertow: %s\n%s", problem.c_str(), kHelp);
+    return 2;
+}
+
+int Validate() {
+    auto faults = tt::ValidateAll();
+    for (const auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+    if (!faults.empty()) {
+        std::fprintf(stderr, "validate: %zu fault(s)\n", faults.size());
+        return 1;
+    }
+    std::printf("validate: every scene and template loads\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") { std::printf("%s", kHelp); return 0; }
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--validate") o.validate = true;
+        else if (a == "--fresh-prefs") o.freshPrefs = true;
+        else if (a == "--scene") { if (!(v = next("NAME"))) return Usage("--scene needs a NAME"); o.scene = v; }
+        else if (a == "--car") { if (!(v = next("NAME"))) return Usage("--car needs a NAME"); o.car = v; }
+        else if (a == "--play") { if (!(v = next("FILE"))) return Usage("--play needs a FILE"); o.play = v; }
+        else if (a == "--screenshot") { if (!(v = next("FILE"))) return Usage("--screenshot needs a FILE"); o.screenshot = v; }
+        else if (a == "--lang") { if (!(v = next("CODE"))) return Usage("--lang needs a CODE"); o.lang = v; }
+        else if (a == "--platform") { if (!(v = next("KIND"))) return Usage("--platform needs a KIND"); o.platform = v; }
+        else if (a == "--seed") { if (!(v = next("N"))) return Usage("--seed needs N"); o.seed = v; }
+        else if (a == "--prefs") { if (!(v = next("FILE"))) return Usage("--prefs needs a FILE"); o.prefs = v; }
+        else if (a == "--seconds") {
+            if (!(v = next("S")) || !ParseFloat(v, o.seconds)) return Usage("--seconds needs a number");
+        } else if (a == "--at") {
+            if (!(v = next("S")) || !ParseFloat(v, o.at)) return Usage("--at needs a number");
+        } else return Usage("unknown option '" + a + "'");
+    }
+
+    tt::InstallDataLoaders();
+    if (o.validate) return Validate();
+
+    if (!o.lang.empty()) tt::System::SetLanguageOverride(o.lang);
+    if (!o.platform.empty()) {
+        if (o.platform == "desktop") tt::System::SetPlatformOverride(tt::RuntimePlatform::Desktop);
+        else if (o.platform == "android") tt::System::SetPlatformOverride(tt::RuntimePlatform::Android);
+        else if (o.platform == "ios") tt::System::SetPlatformOverride(tt::RuntimePlatform::IPhone);
+        else return Usage("--platform is desktop, android or ios");
+    }
+    if (!o.seed.empty()) {
+        char* end = nullptr;
+        unsigned long long seed = std::strtoull(o.seed.c_str(), &end, 10);
+        if (!end || *end) return Usage("--seed needs a whole number");
+        tt::Random::Seed(seed);
+    }
+    std::string prefs = o.prefs.empty() ? tt::Settings::DefaultPath() : o.prefs;
+    if (o.freshPrefs) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(prefs + suffix, ec);
+    }
+    tt::Settings::Open(prefs);
+
+    std::optional<tt::PlayScript> script;
+    if (!o.play.empty()) {
+        std::ifstream in(o.play, std::ios::binary);
+        if (!in) return Usage("cannot read the play script '" + o.play + "'");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        script = tt::ParsePlayScript(text.str(), o.play, error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    tt::HostOptions host;
+    host.headless = o.headless;
+    host.fullscreen = o.fullscreen;
+    if (!tt::Host::Init(host)) return 1;
+
+    int errors = 0;
+    tt::AddLogListener([&errors](tt::LogLevel level, const std::string&) {
+        if (level == tt::LogLevel::Error) ++errors;
+    });
+
+    if (!o.car.empty()) {
+        // a map started directly: as if map selection had chosen this vehicle
+        tt::Settings::SetString("CarName", o.car);
+        tt::App::MgrData()->car = tt::Resources::Load<tt::Template>("Prefabs/" + o.car);
+    }
+    if (!tt::SceneManager::LoadScene(o.scene)) {
+        tt::Host::Shutdown();
+        return 1;
+    }
+    // Every scene's scripts reach for the core sooner or later; the first scene may hold none (a plain
+    // picture), so the core is brought up here at the latest, before the first frame.
+    tt::App::CheckPreExist();
+
+    int status = 0;
+    if (script) {
+        tt::PlayRunner runner([] { tt::Host::Step(); }, host.frameSeconds);
+        std::string failure;
+        if (!runner.Run(*script, failure)) {
+            std::fprintf(stderr, "play: %s\n", failure.c_str());
+            status = 1;
+        } else {
+            std::printf("play: %s: every expectation held\n", o.play.c_str());
+        }
+    } else if (o.seconds >= 0 || o.at >= 0) {
+        float until = o.seconds >= 0 ? o.seconds : o.at;
+        bool shot = false;
+        while (tt::Time::unscaledTime() + 1e-4f < until) {
+            if (!tt::Host::Step()) break;
+            if (!shot && !o.screenshot.empty() && o.at >= 0 && tt::Time::unscaledTime() + 1e-4f >= o.at) {
+                shot = tt::Host::SaveScreenshot(o.screenshot);
+            }
+        }
+        if (!o.screenshot.empty() && !shot && !tt::Host::SaveScreenshot(o.screenshot)) status = 1;
+    } else {
+        while (tt::Host::Step() && !tt::Host::quitRequested()) {
+        }
+        if (!o.screenshot.empty()) tt::Host::SaveScreenshot(o.screenshot);
+    }
+    tt::Host::Shutdown();
+    (void)errors;
+    return status;
+}

@@ -152,6 +152,7 @@ GameObject* GameObject::FindChild(const std::string& path) const {
 }
 
 int GameObject::GetSiblingIndex() const {
+    if (!m_parent && !m_scene) return 0;  // a template's root: alone at its level
     const auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     int i = 0;
     for (auto& c : list) {
@@ -162,6 +163,7 @@ int GameObject::GetSiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
+    if (!m_parent && !m_scene) return;
     auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     if (it == list.end()) return;
@@ -171,7 +173,15 @@ void GameObject::SetSiblingIndex(int index) {
     list.insert(list.begin() + index, std::move(self));
 }
 
+GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
+    if (!child) return nullptr;
+    GameObject* raw = child.get();
+    raw->Attach(std::move(child), this, nullptr);
+    return raw;
+}
+
 std::unique_ptr<GameObject> GameObject::Detach() {
+    if (!m_parent && !m_scene) return nullptr;  // a template's root belongs to its template
     auto& list = m_parent ? m_parent->m_children : m_scene->m_roots;
     auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
     if (it == list.end()) return nullptr;

@@ -197,6 +197,9 @@ class GameObject {
     GameObject* parent() const { return m_parent; }
     // Moves this object under `parent` (null: to the root of its scene). keepWorld keeps the world pose.
     void SetParent(GameObject* parent, bool keepWorld = true);
+    // Adopts a detached object as the last child, keeping its local pose. For building trees that are
+    // not live yet (templates, scenes being loaded, copies): no hooks run; awaken the tree yourself.
+    GameObject* AddChild(std::unique_ptr<GameObject> child);
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
 

@@ -1,8 +1,10 @@
 #pragma once
 // Resources by path: "App", "Prefabs/redreliefcar", "Jsons/...", "Textures/...", "Audios/...",
-// "Animations/...". A path names a file under data/resources/ without its extension; the loader that
+// "Animations/...". A path names a file under data/resources/ (or the build's cooked resources, where
+// the art is cooked) without its extension; the loader that
 // claims the extension makes the asset. Loaded assets are cached by path and shared; UnloadUnusedAssets
-// drops the ones only the cache still holds.
+// drops the ones only the cache still holds. Main thread only.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +21,10 @@ class Asset {
     const std::string& path() const { return m_path; }
     // The last path element: "Prefabs/redreliefcar" → "redreliefcar".
     std::string name() const;
+    // Set by the cache when it loads the asset (and by bundles for the templates they hold).
+    void SetPath(std::string path) { m_path = std::move(path); }
 
  private:
-    friend class Resources;
     std::string m_path;
 };
 
@@ -33,12 +36,15 @@ class TextAsset : public Asset {
 };
 
 // An object template: an inert tree of objects (never updated, never in a scene) that Instantiate
-// copies into the world. Editing the template edits every later copy.
+// copies into the world. Editing the template edits every later copy. A template can be emptied (a
+// bundle unloaded with its objects): its root is then destroyed and Refs to it read empty.
 class Template : public Asset {
  public:
     explicit Template(std::unique_ptr<GameObject> root);
     ~Template() override;
     GameObject& root() const { return *m_root; }
+    bool empty() const;
+    void DestroyContent();
 
  private:
     std::unique_ptr<GameObject> m_root;
@@ -59,27 +65,42 @@ class Resources {
     template <class T> static std::shared_ptr<T> Load(const std::string& path) {
         return std::dynamic_pointer_cast<T>(LoadTyped(path, typeid(T)));
     }
+    // As Load, without the warning: null with the reason in `error` (data loaders report it themselves).
+    // `type` is the asked asset type; typeid(Asset) takes whatever the path holds.
+    static std::shared_ptr<Asset> TryLoad(const std::string& path, std::type_index type, std::string& error);
     static bool Exists(const std::string& path);
     // Forget assets that nothing outside the cache holds.
     static void UnloadUnusedAssets();
     // Every resource path under data/resources (for --validate and tests).
     static std::vector<std::string> AllPaths();
 
-    // The folders: data/ (source) and the build's cooked data (bundles, cooked art and sound).
+    // The folders: data/ (source) and the build's cooked data (bundles, cooked art and sound). The
+    // source folder is TINKERTOW_DATA when set, else the source tree's data/.
     static std::string DataDir();
     static std::string CookedDir();
+    // Also empties the cache: the same paths now name other files.
     static void SetDataDirs(std::string dataDir, std::string cookedDir);
+
+    // Reads a whole file (at most kMaxFileBytes); false with `error` when it is missing or too big.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+    static bool ReadFile(const std::string& file, std::string& out, std::string& error);
 
     // Tests put assets in the cache by hand.
     static void Inject(const std::string& path, std::shared_ptr<Asset> asset);
     static void Clear();
 
+    // A load of `path` is starting: false with `error` when it is already being loaded further up (a
+    // template that includes itself) or loads nest too deep. Pair every true with EndLoading.
+    static bool BeginLoading(const std::string& path, std::string& error);
+    static void EndLoading(const std::string& path);
+
  private:
     static std::shared_ptr<Asset> LoadTyped(const std::string& path, std::type_index type);
 };
 
-// Copies a template (or any live object) into the active scene, or under `parent`. The copy's OnCreate
-// steps run before this returns.
+// Copies a template (or any live object) into the active scene, or under `parent` keeping its local
+// pose. The copy's OnCreate steps run before this returns. Null (and an error) for an emptied template
+// or a destroyed original.
 GameObject* Instantiate(const Template& original, GameObject* parent = nullptr);
 GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
 

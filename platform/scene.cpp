@@ -56,10 +56,13 @@ struct SceneAccess {
 namespace {
 void Activate(std::unique_ptr<Scene> scene) {
     SceneState& s = SS();
-    DestroyScene(s.active);
+    // the new scene is active and awake before the old one goes: the old objects' last hooks already
+    // see the new scene, and nothing of the old scene can be found any more
+    std::unique_ptr<Scene> old = std::move(s.active);
     s.active = std::move(scene);
     SceneAccess::SetLoaded(*s.active);
     for (GameObject* root : s.active->GetRootGameObjects()) World::Awaken(*root);
+    DestroyScene(old);
     std::string name = s.active->name();
     auto listeners = s.listeners;
     for (auto& [id, fn] : listeners) fn(name);

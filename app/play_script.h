@@ -1,0 +1,80 @@
+#pragma once
+// Play scripts: the way we and the tests drive the real game. One command per line, '#' starts a
+// comment:
+//   wait SECONDS               advance game time, frame by frame at the fixed frame time
+//   until CONDITION [SECONDS]  advance until CONDITION holds; fail after SECONDS (default 30)
+//   tap TARGET                 pointer down and up at TARGET's screen point, one frame apart
+//   down TARGET | move TARGET | up
+//   drag TARGET TO [SECONDS]   down on TARGET, move to TO over SECONDS (default 0.5), up
+//   key NAME                   press and release a key (escape is the back key)
+//   set KEY VALUE              write a persistent setting now (an integer if VALUE is one, else a string)
+//   expect CONDITION           fail unless CONDITION holds now
+//   screenshot FILE            write what the screen shows as PNG
+// TARGET: an object path from a root ("App/MgrLevel"), a bare name (the first active object so named),
+// "@Type.field" (the object a reference field of the first active component of that type points at),
+// or "X Y" in fractions of the screen (0 0 is the bottom left, 1 1 the top right).
+// CONDITION: scene NAME | exists TARGET | active TARGET | children TARGET N1,N2,... | setting KEY VALUE
+//   | playing CLIP | field @Type.field VALUE | x TARGET < N | x TARGET > N | y TARGET < N | y TARGET > N
+//   | log TEXT | not CONDITION
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace tt {
+
+class GameObject;
+
+struct PlayCommand {
+    int line = 0;
+    std::string text;               // the line as written, for messages
+    std::string verb;               // wait, until, tap, ...
+    std::vector<std::string> args;  // the rest, split on spaces
+};
+
+struct PlayScript {
+    std::string file;
+    std::vector<PlayCommand> commands;
+};
+
+// Parses a script. A line with an unknown command or bad arguments is an error naming the line.
+std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::string& file, std::string& error);
+
+class PlayRunner {
+ public:
+    // Runs one frame of the game; the runner calls it whenever game time must advance.
+    using StepFn = std::function<void()>;
+    PlayRunner(StepFn step, float frameSeconds);
+    ~PlayRunner();
+
+    // Runs every command; false with `failure` set to "FILE:LINE: command: why" at the first that fails.
+    bool Run(const PlayScript& script, std::string& failure);
+
+    // Whether a sound of that clip is playing; the sound facility installs it.
+    static void SetPlayingProbe(std::function<bool(const std::string&)> probe);
+    // Where on the screen an object is touched, for objects the main camera does not show (UI widgets);
+    // the UI toolkit installs it. Returning nothing falls back to the main camera.
+    static void SetPointLocator(std::function<std::optional<Vec2>(GameObject&)> locator);
+
+    // --- pieces the monkey and tests use too
+    // The object a TARGET names (null if none).
+    static GameObject* ResolveObject(const std::string& target, std::string& why);
+    // The screen point (pixels, origin bottom left) of a TARGET given as its words.
+    static std::optional<Vec2> ResolvePoint(const std::vector<std::string>& words, std::string& why);
+    // Evaluates a CONDITION given as its words.
+    bool Holds(const std::vector<std::string>& words, std::string& why) const;
+
+ private:
+    bool Execute(const PlayCommand& c, std::string& why);
+    void Frames(int n);
+    int FramesFor(float seconds) const;
+
+    StepFn m_step;
+    float m_frameSeconds;
+    int m_logListener = 0;
+    std::vector<std::string> m_logLines;
+};
+
+}  // namespace tt

@@ -1,0 +1,53 @@
+#pragma once
+// Creates scene objects from named templates, or hands out a template itself, from the built-in
+// resources ("Prefabs/" + name) or from bundle files. Results always arrive through a callback, so
+// callers are written once for both: from resources the callback runs before the call returns, from a
+// bundle some frames later (and possibly after a scene switch: check that old objects still exist).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/resources.h"
+
+namespace tt {
+
+class Sprite;
+
+class MgrPrefab : public Component {
+    TT_COMPONENT(MgrPrefab)
+ public:
+    enum class PrefabFrom : int32_t { Auto = 0, Resources = 1, Bundle = 2 };
+    using ObjectHandler = std::function<void(GameObject*)>;
+    using SpriteHandler = std::function<void(std::shared_ptr<Sprite>)>;
+    using TemplateHandler = std::function<void(TemplateRef)>;
+
+    void Create(GameObject* parent, const std::string& name, Vec3 localPos, ObjectHandler handle,
+                PrefabFrom from = PrefabFrom::Auto);
+    void Create(GameObject* parent, const std::string& name, ObjectHandler handle, PrefabFrom from = PrefabFrom::Auto);
+    // without a parent: pos is a world position
+    void Create(const std::string& name, Vec3 pos, ObjectHandler handle, PrefabFrom from = PrefabFrom::Auto);
+    // The sprite shown by the template's sprite renderer.
+    void CreateSprite(const std::string& name, SpriteHandler handle, PrefabFrom from = PrefabFrom::Auto);
+    // The template itself, not a copy.
+    void PreLoad(const std::string& name, TemplateHandler handle, PrefabFrom from = PrefabFrom::Auto);
+
+    // Destroy (at the end of the frame / now), then release unused assets; after `delay` seconds through
+    // the tool kit when delay is not 0 (a scene switch cancels that).
+    void Unload(GameObject* go, float delay);
+    void UnloadImmediate(GameObject* go, float delay);
+
+ private:
+    enum class Source { Resources, Bundle, None };
+    static Source Choose(PrefabFrom from);
+    // Fetches the template from the chosen source and calls `then` with it (not called on failure
+    // from a bundle; called with null on a missing resource).
+    void Fetch(const std::string& name, PrefabFrom from, std::function<void(TemplateRef, Source)> then);
+    void PlaceCopy(const Template& tmpl, GameObject* parent, Vec3 pos, const ObjectHandler& handle);
+    static void ReleaseUnused();
+};
+using PrefabFrom = MgrPrefab::PrefabFrom;
+
+}  // namespace tt
