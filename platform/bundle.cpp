@@ -228,7 +228,8 @@ BundleReadResult ReadCachedBundle(const std::string& url, uint32_t version) {
 
 // ========================================================================================== packing
 
-std::vector<std::string> PackBundles(const std::string& dataDir, const std::string& outDir) {
+namespace {
+std::vector<std::string> Pack(const std::string& dataDir, const std::string& outDir) {
     struct Packed {
         Bundle::Kind kind;
         std::string name, source, text;
@@ -290,6 +291,15 @@ std::vector<std::string> PackBundles(const std::string& dataDir, const std::stri
     for (auto& e : fs::directory_iterator(folder, ec))
         if (e.path().extension() == kBundleSuffix && !written.count(e.path())) fs::remove(e.path(), ec);
     return faults;
+}
+}  // namespace
+
+std::vector<std::string> PackBundles(const std::string& dataDir, const std::string& outDir) {
+    try {
+        return Pack(dataDir, outDir);
+    } catch (const std::exception& e) {
+        return {"packing " + dataDir + ": " + e.what()};
+    }
 }
 
 }  // namespace tt

@@ -231,8 +231,10 @@ std::vector<std::string> Resources::AllPaths() {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
-            if (!it->is_regular_file() || !extensions.count(it->path().extension().string())) continue;
-            paths.insert(fs::relative(it->path(), root).replace_extension().generic_string());
+            std::error_code one;
+            if (!it->is_regular_file(one) || !extensions.count(it->path().extension().string())) continue;
+            fs::path rel = fs::relative(it->path(), root, one);
+            if (!one) paths.insert(rel.replace_extension().generic_string());
         }
     }
     return {paths.begin(), paths.end()};

@@ -1070,7 +1070,8 @@ bool SceneFileExists(const std::string& sceneName) {
     return fs::is_regular_file(SceneFile(sceneName), ec);
 }
 
-std::vector<std::string> ValidateAll() {
+namespace {
+std::vector<std::string> ValidateFolders() {
     std::vector<std::string> faults = ComponentRegistry::Check();
     auto add = [&faults](std::vector<std::string> more) {
         faults.insert(faults.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -1110,6 +1111,15 @@ std::vector<std::string> ValidateAll() {
         add(LoadTemplateAt(rel, text, fileName).faults);
     }
     return faults;
+}
+}  // namespace
+
+std::vector<std::string> ValidateAll() {
+    try {
+        return ValidateFolders();
+    } catch (const std::exception& e) {  // an unreadable folder, say
+        return {"validating " + Resources::DataDir() + ": " + e.what()};
+    }
 }
 
 void InstallDataLoaders() {

@@ -103,7 +103,7 @@ class ReadContext {
      private:
         ReadContext& m_ctx;
     };
-    // A short description of a JSON value for messages: 3, "text", true, an array, an object.
+    // A short description of a JSON value for messages: 3, "text", true, a list, an object.
     static std::string Describe(const nlohmann::json& v);
 
  protected:
