@@ -85,30 +85,25 @@ void MgrPrefab::ReleaseUnused() {
     // memory of destroyed objects goes at the end of the frame; there is no collector to run
 }
 
-void MgrPrefab::Unload(GameObject* go, float delay) {
+void MgrPrefab::UnloadWith(GameObject* go, float delay, void (*destroy)(GameObject*)) {
     if (delay == 0) {
-        Destroy(go);
+        destroy(go);
         ReleaseUnused();
         return;
     }
     Ref<GameObject> target(go);
-    App::MgrTool()->YieldMethod(delay, [target] {
-        Destroy(target.get());
+    App::MgrTool()->YieldMethod(delay, [target, destroy] {
+        destroy(target.get());
         ReleaseUnused();
     });
 }
 
+void MgrPrefab::Unload(GameObject* go, float delay) {
+    UnloadWith(go, delay, [](GameObject* o) { Destroy(o); });
+}
+
 void MgrPrefab::UnloadImmediate(GameObject* go, float delay) {
-    if (delay == 0) {
-        DestroyImmediate(go);
-        ReleaseUnused();
-        return;
-    }
-    Ref<GameObject> target(go);
-    App::MgrTool()->YieldMethod(delay, [target] {
-        DestroyImmediate(target.get());
-        ReleaseUnused();
-    });
+    UnloadWith(go, delay, [](GameObject* o) { DestroyImmediate(o); });
 }
 
 TT_REGISTER_COMPONENT(MgrPrefab) {}

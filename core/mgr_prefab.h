@@ -47,6 +47,7 @@ class MgrPrefab : public Component {
     void Fetch(const std::string& name, PrefabFrom from, std::function<void(TemplateRef, Source)> then);
     void PlaceCopy(const Template& tmpl, GameObject* parent, Vec3 pos, const ObjectHandler& handle);
     static void ReleaseUnused();
+    void UnloadWith(GameObject* go, float delay, void (*destroy)(GameObject*));
 };
 using PrefabFrom = MgrPrefab::PrefabFrom;
 
