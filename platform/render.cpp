@@ -113,6 +113,8 @@ Renderer::~Renderer() {
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
+bool Renderer::DrawnBy(const Camera& camera) const { return camera.SeesLayer(gameObject().layer()); }
+
 // ----------------------------------------------------------------------------------- SpriteRenderer
 
 bool SpriteRenderer::WorldCorners(std::array<Vec3, 4>& out) const {
@@ -186,6 +188,7 @@ const FrameList& Render::frame() { return CurrentFrame(); }
 void Render::RenderPhase() {
     FrameList& frame = CurrentFrame();
     frame.quads.clear();
+    frame.meshes.clear();
     std::vector<Camera*> cameras = Camera::drawing();
     frame.background = cameras.empty() ? Color{0, 0, 0, 1} : cameras.front()->backgroundColor;
 
@@ -202,7 +205,7 @@ void Render::RenderPhase() {
     for (Camera* cam : cameras) {
         items.clear();
         for (Renderer* r : drawable) {
-            if (!cam->SeesLayer(r->gameObject().layer())) continue;
+            if (!r->DrawnBy(*cam)) continue;
             Bounds b = r->bounds();
             if (!InView(*cam, b)) continue;
             seen.insert(r);
@@ -248,7 +251,29 @@ void Render::Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int
     SDL_RenderFillRect(renderer, &all);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);  // for quads of plain colour
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    for (const DrawQuad& q : frame.quads) {
+    std::vector<SDL_Vertex> scratch;
+    auto drawMesh = [&](const DrawMesh& m) {
+        SDL_Texture* t = nullptr;
+        if (m.texture && !(t = m.texture->ForRenderer(renderer))) return;
+        if (m.indices.empty() || m.position.empty()) return;
+        scratch.resize(m.position.size());
+        for (size_t i = 0; i < m.position.size(); ++i) {
+            SDL_Vertex& v = scratch[i];
+            v.position = {m.position[i].x * width, (1 - m.position[i].y) * height};
+            const Color& c = i < m.color.size() ? m.color[i] : Color{};
+            v.color = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+            Vec2 uv = i < m.uv.size() ? m.uv[i] : Vec2{};
+            v.tex_coord = {Clamp(uv.x, 0, 1), Clamp(uv.y, 0, 1)};
+        }
+        SDL_RenderGeometry(renderer, t, scratch.data(), static_cast<int>(scratch.size()), m.indices.data(),
+                           static_cast<int>(m.indices.size()));
+    };
+    size_t nextMesh = 0;
+    for (size_t qi = 0; qi <= frame.quads.size(); ++qi) {
+        while (nextMesh < frame.meshes.size() && frame.meshes[nextMesh].afterQuads <= qi)
+            drawMesh(frame.meshes[nextMesh++]);
+        if (qi == frame.quads.size()) break;
+        const DrawQuad& q = frame.quads[qi];
         SDL_Texture* t = nullptr;
         if (q.texture && !(t = q.texture->ForRenderer(renderer))) continue;
         SDL_Color c{Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
@@ -260,6 +285,12 @@ void Render::Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int
         }
         SDL_RenderGeometry(renderer, t, v, 4, kIndices, 6);
     }
+    while (nextMesh < frame.meshes.size()) drawMesh(frame.meshes[nextMesh++]);
+}
+
+void FrameList::Add(DrawMesh mesh) {
+    mesh.afterQuads = quads.size();
+    meshes.push_back(std::move(mesh));
 }
 
 // ------------------------------------------------------------------------------------ scene data

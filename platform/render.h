@@ -43,9 +43,24 @@ struct DrawQuad {
     std::array<Vec2, 4> uv;
     Color color;
 };
+// A batch of triangles (meshes, lines), positioned like a quad's corners. Texture coordinates lie in
+// [0, 1] with v down as in the image (the renderer's tiling keeps them there); per-vertex colours tint.
+// It is drawn after the first `afterQuads` quads of the frame and before the rest, so meshes and quads
+// keep the order they were recorded in.
+struct DrawMesh {
+    std::shared_ptr<Texture> texture;  // null: plain colours
+    std::vector<Vec2> position;
+    std::vector<Vec2> uv;
+    std::vector<Color> color;
+    std::vector<int> indices;  // three a triangle
+    size_t afterQuads = 0;
+};
 struct FrameList {
     Color background{0, 0, 0, 1};
     std::vector<DrawQuad> quads;
+    std::vector<DrawMesh> meshes;
+    // Appends a batch at the current end of the frame (sets its afterQuads).
+    void Add(DrawMesh mesh);
 };
 
 // The sorting layers, back to front. The game's table is built in; scene data may replace it.
@@ -67,6 +82,9 @@ class Renderer : public Component {
     // The world-space box around what it draws; nothing is drawn or visible without geometry.
     virtual Bounds bounds() const = 0;
     virtual bool HasGeometry() const { return true; }
+    // Whether `camera` draws it at all: by default when the camera's culling mask holds the object's
+    // layer; UI widgets are drawn by the camera of their UI root alone.
+    virtual bool DrawnBy(const Camera& camera) const;
     // Adds its quads, as `camera` sees them, to the frame.
     virtual void Record(FrameList& frame, const Camera& camera) const = 0;
     long creationIndex() const { return m_index; }

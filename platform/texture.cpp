@@ -7,11 +7,17 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/host.h"
 #include "platform/log.h"
 #include "platform/render.h"
 
@@ -98,7 +104,79 @@ std::map<std::string, std::string> SvgRootAttributes(const std::string& svg) {
     return attrs;
 }
 
+float g_displayScale = 0;
+
+// The sidecar of resource `path` (pivot, pixels per unit), defaults when there is none.
+void ReadSidecar(const std::string& path, Vec2& pivot, float& ppu) {
+    std::string file = Resources::DataDir() + "/art/" + path + ".sprite.json";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    std::string text, error;
+    if (!Resources::ReadFile(file, text, error) || !ParseSpriteSidecar(text, pivot, ppu, error))
+        LogWarning("sprite sidecar " + file + ": " + error + "; using the defaults");
+}
+
+// The picture for resource `path` whose file read as `bytes`: the cooked art at the best scale for the
+// display when the build made one, else the file itself.
+std::shared_ptr<Texture> LoadPicture(const std::string& path, const std::string& bytes, std::string& error) {
+    float want = Texture::DisplayScale();
+    if (LooksLikePng(bytes)) {
+        // the smallest cooking at least the display's scale, or the biggest there is
+        const auto& scales = Texture::CookedScales();
+        float pick = scales.back();
+        for (float scale : scales)
+            if (scale >= want - 0.01f) {
+                pick = scale;
+                break;
+            }
+        if (pick > 1) {
+            char folder[32];
+            std::snprintf(folder, sizeof folder, "/art@%gx/", static_cast<double>(pick));
+            std::string file = Resources::CookedDir() + folder + path + ".png";
+            std::error_code ec;
+            std::string big;
+            // a hand-made picture has no bigger cooking: it is used as it is
+            if (std::filesystem::is_regular_file(file, ec) && Resources::ReadFile(file, big, error))
+                return Texture::Decode(big, error, 0, pick);
+        }
+    }
+    return Texture::Decode(bytes, error, Texture::kSvgRasterScale * std::max(1.0f, want));
+}
+
 }  // namespace
+
+bool ParseSpriteSidecar(const std::string& text, Vec2& pivot, float& ppu, std::string& error) {
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    Vec2 p = pivot;
+    float u = ppu;
+    if (j.contains("pivot")) {
+        const auto& v = j["pivot"];
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+            error = "field 'pivot' must be [x, y]";
+            return false;
+        }
+        p = {v[0].get<float>(), v[1].get<float>()};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            error = "field 'pivot' must be finite";
+            return false;
+        }
+    }
+    if (j.contains("pixelsPerUnit")) {
+        const auto& v = j["pixelsPerUnit"];
+        if (!v.is_number() || !(v.get<float>() > 0) || !std::isfinite(v.get<float>())) {
+            error = "field 'pixelsPerUnit' must be a positive number";
+            return false;
+        }
+        u = v.get<float>();
+    }
+    pivot = p;
+    ppu = u;
+    return true;
+}
 
 bool SvgNominalSize(const std::string& svg, float& width, float& height) {
     auto attrs = SvgRootAttributes(svg);
@@ -175,7 +253,8 @@ std::shared_ptr<Texture> Texture::Solid(int width, int height, Color c) {
     return FromSurface(s);
 }
 
-std::shared_ptr<Texture> Texture::Decode(const std::string& bytes, std::string& error, float svgScale) {
+std::shared_ptr<Texture> Texture::Decode(const std::string& bytes, std::string& error, float svgScale,
+                                         float pictureScale) {
     if (bytes.empty()) {
         error = "empty picture file";
         return nullptr;
@@ -230,7 +309,7 @@ std::shared_ptr<Texture> Texture::Decode(const std::string& bytes, std::string& 
         error = std::string("not a picture: ") + IMG_GetError();
         return nullptr;
     }
-    auto t = FromSurface(s);
+    auto t = FromSurface(s, pictureScale);
     if (!t) error = "picture refused";
     return t;
 }
@@ -260,6 +339,19 @@ void Texture::ForgetRenderer(SDL_Renderer* renderer) {
     }
 }
 
+float Texture::DisplayScale() {
+    if (g_displayScale > 0) return g_displayScale;
+    float h = Host::ScreenSize().y;
+    return h > 0 && std::isfinite(h) ? h / 768.0f : 1.0f;
+}
+
+void Texture::SetDisplayScale(float scale) { g_displayScale = scale > 0 && std::isfinite(scale) ? scale : 0; }
+
+const std::vector<float>& Texture::CookedScales() {
+    static const std::vector<float> scales{1, 2};
+    return scales;
+}
+
 void Texture::RegisterLoaders() {
     static bool done = false;
     if (done) return;
@@ -269,13 +361,17 @@ void Texture::RegisterLoaders() {
     Render::Install();
     const std::vector<std::string> extensions{".png", ".svg"};
     Resources::RegisterLoader(typeid(Texture), extensions,
-                              [](const std::string&, const std::string& bytes, std::string& error) {
-                                  return std::static_pointer_cast<Asset>(Texture::Decode(bytes, error));
+                              [](const std::string& path, const std::string& bytes, std::string& error) {
+                                  return std::static_pointer_cast<Asset>(LoadPicture(path, bytes, error));
                               });
     Resources::RegisterLoader(typeid(Sprite), extensions,
-                              [](const std::string&, const std::string& bytes, std::string& error) {
-                                  auto texture = Texture::Decode(bytes, error);
-                                  return std::static_pointer_cast<Asset>(texture ? Sprite::Whole(texture) : nullptr);
+                              [](const std::string& path, const std::string& bytes, std::string& error) {
+                                  auto texture = LoadPicture(path, bytes, error);
+                                  if (!texture) return std::shared_ptr<Asset>();
+                                  Vec2 pivot{0.5f, 0.5f};
+                                  float ppu = Sprite::kPixelsPerUnit;
+                                  ReadSidecar(path, pivot, ppu);
+                                  return std::static_pointer_cast<Asset>(Sprite::Whole(texture, pivot, ppu));
                               });
 }
 
@@ -306,10 +402,51 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, Rect re
 }
 
 std::shared_ptr<Sprite> Sprite::Whole(std::shared_ptr<Texture> texture) {
+    return Whole(std::move(texture), {0.5f, 0.5f}, kPixelsPerUnit);
+}
+
+std::shared_ptr<Sprite> Sprite::Whole(std::shared_ptr<Texture> texture, Vec2 pivot, float sourcePixelsPerUnit) {
     if (!texture) return nullptr;
     Rect all{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-    float ppu = kPixelsPerUnit * texture->rasterScale();
-    return Create(std::move(texture), all, {0.5f, 0.5f}, ppu);
+    if (!(sourcePixelsPerUnit > 0) || !std::isfinite(sourcePixelsPerUnit)) sourcePixelsPerUnit = kPixelsPerUnit;
+    float ppu = sourcePixelsPerUnit * texture->rasterScale();
+    return Create(std::move(texture), all, pivot, ppu);
+}
+
+// ------------------------------------------------------------------------------------- SpriteAtlas
+
+SpriteAtlas SpriteAtlas::Load(const std::string& folder) {
+    SpriteAtlas atlas;
+    std::string prefix = folder;
+    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    prefix += "/";
+    std::vector<std::string> paths;
+    for (const std::string& p : Resources::AllPaths())
+        if (p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
+            p.find('/', prefix.size()) == std::string::npos)
+            paths.push_back(p);
+    std::sort(paths.begin(), paths.end(), [&](const std::string& a, const std::string& b) {
+        return a.compare(prefix.size(), std::string::npos, b, prefix.size(), std::string::npos) < 0;
+    });
+    for (const std::string& p : paths) {
+        std::string error;
+        auto sprite = std::dynamic_pointer_cast<Sprite>(Resources::TryLoad(p, typeid(Sprite), error));
+        if (sprite) atlas.m_sprites.push_back(std::move(sprite));
+        else if (!error.empty()) LogWarning("atlas '" + folder + "': '" + p + "': " + error);
+    }
+    return atlas;
+}
+
+std::vector<std::string> SpriteAtlas::names() const {
+    std::vector<std::string> out;
+    for (const auto& s : m_sprites) out.push_back(s->name());
+    return out;
+}
+
+std::shared_ptr<Sprite> SpriteAtlas::Find(const std::string& name) const {
+    for (const auto& s : m_sprites)
+        if (s->name() == name) return s;
+    return nullptr;
 }
 
 }  // namespace tt

@@ -2,11 +2,23 @@
 // Pictures: a Texture holds the pixels of one image, a Sprite is the part of a texture that a renderer
 // draws (the whole image or a frame of a sheet), with its pivot and how many pixels make a world unit.
 // Both are assets: the resource cache makes them from ".png" and ".svg" files (RegisterLoaders).
-// An SVG is rasterised at kSvgRasterScale × its own size so it stays crisp when the camera zooms in; the
-// sprite made from it counts that many more pixels per unit, so its world size does not change.
+//
+// Art at display scale: the build cooks every SVG under data/art/ twice, at its own size (the resource,
+// data/art/Textures/x.svg → "Textures/x") and at twice that size (the cooked folder art@2x/). A load
+// takes the smallest cooking that is at least the display's scale (window pixels per UI unit; 1 for
+// the 1024 × 768 reference view and headless), so art is crisp on a big screen and cheap on a small
+// one. An SVG read at run time is rasterised at kSvgRasterScale × the display's scale, so it stays
+// crisp when the camera zooms in. Either way the sprite counts that many more pixels per unit, so its
+// world size never depends on the scale it was rasterised at.
+//
+// A sprite's pivot and pixels per unit come from an optional sidecar beside the art source,
+// data/art/Textures/x.sprite.json: {"pivot": [0.5, 0], "pixelsPerUnit": 100} (either may be left out;
+// a pivot is in fractions of the picture from its bottom-left corner; pixels per unit count source
+// pixels).
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/resources.h"
@@ -33,8 +45,10 @@ class Texture : public Asset {
     // A picture of one colour (the fade's white texel, test art).
     static std::shared_ptr<Texture> Solid(int width, int height, Color color);
     // Decodes PNG (or another format SDL_image reads) or SVG bytes; null with `error` filled when the
-    // bytes are not a picture or it is too big. `svgScale` ≤ 0 means kSvgRasterScale.
-    static std::shared_ptr<Texture> Decode(const std::string& bytes, std::string& error, float svgScale = 0);
+    // bytes are not a picture or it is too big. `svgScale` ≤ 0 means kSvgRasterScale; `pictureScale` is
+    // the raster scale of other pictures (2 for art cooked at twice its size).
+    static std::shared_ptr<Texture> Decode(const std::string& bytes, std::string& error, float svgScale = 0,
+                                           float pictureScale = 1);
     ~Texture() override;
 
     int width() const { return m_width; }
@@ -44,6 +58,12 @@ class Texture : public Asset {
     SDL_Surface* surface() const { return m_surface; }
     // The texture for `renderer`, made on first use; null (logged once) when the renderer refuses it.
     SDL_Texture* ForRenderer(SDL_Renderer* renderer);
+
+    // The display's scale: the game view's pixels per UI unit (its height over 768), unless set.
+    static float DisplayScale();
+    static void SetDisplayScale(float scale);  // 0 or less: follow the view again
+    // The scales the build cooks art at, smallest first.
+    static const std::vector<float>& CookedScales();
 
     // Drops every texture made for `renderer`: call before destroying the renderer.
     static void ForgetRenderer(SDL_Renderer* renderer);
@@ -69,6 +89,9 @@ class Sprite : public Asset {
                                           float pixelsPerUnit = kPixelsPerUnit);
     // The whole texture, centred, at the default density scaled by the texture's raster scale.
     static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> texture);
+    // The whole texture with a pivot and the pixels per unit of its source art (scaled by the texture's
+    // raster scale).
+    static std::shared_ptr<Sprite> Whole(std::shared_ptr<Texture> texture, Vec2 pivot, float sourcePixelsPerUnit);
 
     const std::shared_ptr<Texture>& texture() const { return m_texture; }
     Rect rect() const { return m_rect; }
@@ -83,6 +106,24 @@ class Sprite : public Asset {
     Vec2 m_pivot{0.5f, 0.5f};
     float m_pixelsPerUnit = kPixelsPerUnit;
 };
+
+// The sprites of one resource folder ("Textures/Wheels"), sorted by name (plain text order), as the
+// frames of an animation or the pictures of a sheet. Subfolders are not included.
+class SpriteAtlas {
+ public:
+    static SpriteAtlas Load(const std::string& folder);
+    const std::vector<std::shared_ptr<Sprite>>& sprites() const { return m_sprites; }
+    // The names in order ("wheel_01" ...), and a sprite by name (null if the folder has none such).
+    std::vector<std::string> names() const;
+    std::shared_ptr<Sprite> Find(const std::string& name) const;
+
+ private:
+    std::vector<std::shared_ptr<Sprite>> m_sprites;
+};
+
+// Pivot and pixels per unit from a sprite sidecar's text; false with `error` (naming the field) when
+// the text is not such a document. Fields left out keep the values passed in.
+bool ParseSpriteSidecar(const std::string& json, Vec2& pivot, float& pixelsPerUnit, std::string& error);
 
 // The nominal size of an SVG document in CSS pixels, from its width/height (or viewBox); false when it
 // has none. Exposed for the loader's tests.
