@@ -1,0 +1,38 @@
+#include "core/quit_app.h"
+
+#include "core/app.h"
+#include "core/mgr_level.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "store/confirm_view.h"
+
+namespace tt {
+
+TT_REGISTER_COMPONENT(QuitApp) { t.Field("_BackType", &QuitApp::_BackType); }
+
+void QuitApp::OnUpdate() {
+    if (!Input::GetKey(Key::Escape)) return;
+    switch (_BackType) {
+        case BackType::Quit: Host::RequestQuit(); break;
+        case BackType::EXP: OpenConfirmView(); break;
+        case BackType::Title:
+        case BackType::Defult:
+        default:
+            if (MgrLevel* level = App::MgrLevel()) level->Load("title", 0, MgrLevel::LoadType::LoadingCacheStreamFadeAsync);
+            break;
+    }
+}
+
+GameObject* QuitApp::OpenConfirmView() {
+    if (FindObjectOfType<ConfirmView>()) return nullptr;
+    auto view = Resources::Load<Template>(kConfirmView);
+    if (!view) return nullptr;  // the resource cache has warned about it
+    UIRoot* root = UIRoot::Get();
+    if (!root) return nullptr;
+    return UI::AddChild(&root->gameObject(), *view);
+}
+
+}  // namespace tt

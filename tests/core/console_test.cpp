@@ -1,0 +1,217 @@
+// The on-screen log console and the back key.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/mgr_level.h"
+#include "core/quit_app.h"
+#include "core/test_console.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "store/confirm_view.h"
+#include "support/game_fixture.h"
+
+namespace tt {
+namespace {
+
+using LogType = TestConsole::LogType;
+using MyDebug = TestConsole::MyDebug;
+
+class ConsoleTest : public GameTest {
+ protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        SetLogEchoLevel(LogLevel::Error);
+        MyDebug::names.clear();
+        MyDebug::messages.clear();
+        ASSERT_TRUE(SceneManager::LoadScene("test_level_a"));
+    }
+    void TearDown() override {
+        MyDebug::names.clear();
+        MyDebug::messages.clear();
+        SetLogEchoLevel(LogLevel::Info);
+        GameTest::TearDown();
+    }
+    TestConsole* MakeConsole() {
+        GameObject* o = GameObject::Create("Console");
+        return o->AddComponent<TestConsole>();
+    }
+};
+
+TEST_F(ConsoleTest, StartsWithItsStartUpEntry) {
+    TestConsole* console = MakeConsole();
+    EXPECT_NE(console->GetComponent<MyDebug>(), nullptr);
+    ASSERT_EQ(MyDebug::names.size(), 1u);
+    EXPECT_EQ(MyDebug::EntryText(0),
+              " <1> 调试测试程序 : 已启动！isLog : True; isWarning : True; isError : True; isException : True");
+}
+
+TEST_F(ConsoleTest, MessagesAreColouredBySeverity) {
+    struct Case {
+        LogType type;
+        const char* tag;  // null: not shown
+    };
+    const Case cases[] = {
+        {LogType::Error, "<color=#A90404FF>"},
+        {LogType::Warning, "<color=#0002FFFF>"},
+        {LogType::Log, "<color=#000000FF>"},
+        {LogType::Exception, "<color=#A90404FF>"},
+        {LogType::Assert, nullptr},
+    };
+    TestConsole* console = MakeConsole();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        size_t before = MyDebug::names.size();
+        console->HandleLog("boom", "at here", c.type);
+        if (!c.tag) {
+            EXPECT_EQ(MyDebug::names.size(), before);
+            EXPECT_EQ(console->output, "boom");
+            continue;
+        }
+        ASSERT_EQ(MyDebug::names.size(), before + 1);
+        EXPECT_EQ(MyDebug::names.back(), std::string(c.tag) + "boom</color>");
+        EXPECT_EQ(MyDebug::messages.back(), std::string(c.tag) + "at here</color>");
+        EXPECT_EQ(console->output, MyDebug::names.back());
+    }
+}
+
+TEST_F(ConsoleTest, SeverityOffIsNotShown) {
+    TestConsole* console = MakeConsole();
+    console->isWarning = false;
+    console->HandleLog("quiet", "", LogType::Warning);
+    console->HandleLog("loud", "", LogType::Error);
+    ASSERT_EQ(MyDebug::names.size(), 2u);
+    EXPECT_EQ(MyDebug::names[1], "<color=#A90404FF>loud</color>");
+}
+
+TEST_F(ConsoleTest, CapturesTheDebugLog) {
+    MakeConsole();
+    LogError("the wheel fell off");
+    LogWarning("low fuel");
+    Log("hello");
+    ASSERT_EQ(MyDebug::names.size(), 4u);
+    EXPECT_EQ(MyDebug::names[1], "<color=#A90404FF>the wheel fell off</color>");
+    EXPECT_EQ(MyDebug::names[2], "<color=#0002FFFF>low fuel</color>");
+    EXPECT_EQ(MyDebug::names[3], "<color=#000000FF>hello</color>");
+}
+
+TEST_F(ConsoleTest, EachDrawingPassDropsOneEntryButNeverTheFirst) {
+    MakeConsole();
+    for (int i = 0; i < 33; ++i) MyDebug::Add("n" + std::to_string(i), "m");
+    ASSERT_EQ(MyDebug::names.size(), 34u);
+    Frame();
+    Frame();
+    EXPECT_EQ(MyDebug::names.size(), 32u);
+    EXPECT_EQ(MyDebug::names[1], "n2");
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(MyDebug::names.size(), 30u);
+    EXPECT_EQ(MyDebug::messages.size(), 30u);
+    EXPECT_EQ(MyDebug::names[0], "调试测试程序");
+    EXPECT_EQ(MyDebug::names[1], "n4");
+    // the panel is drawn over the game's top-left corner
+    ASSERT_FALSE(Render::frame().quads.empty());
+    const DrawQuad& q = Render::frame().quads.back();
+    EXPECT_NEAR(q.corner[0].x, 0, 1e-4);
+    EXPECT_NEAR(q.corner[0].y, 1, 1e-4);
+    EXPECT_NEAR(q.corner[2].x, 0.8f, 0.01f);
+    EXPECT_NEAR(q.corner[2].y, 0.5f, 0.01f);
+}
+
+TEST_F(ConsoleTest, LabelsScaleWithTheScreenWidth) {
+    struct Case {
+        int screenWidth, width, fontSize;
+    };
+    for (const Case& c : {Case{1080, 600, 10}, Case{1440, 1200, 20}, Case{1024, 600, 10}, Case{719, 0, 0}}) {
+        SCOPED_TRACE(c.screenWidth);
+        MyDebug::Style s = MyDebug::StyleFor(c.screenWidth);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.fontSize, c.fontSize);
+    }
+}
+
+TEST_F(ConsoleTest, ColourTagsBecomeColouredRuns) {
+    const Color black{0, 0, 0, 1}, red{169 / 255.0f, 4 / 255.0f, 4 / 255.0f, 1}, blue{0, 2 / 255.0f, 1, 0.5f};
+    struct Case {
+        std::string text;
+        std::vector<ColoredRun> runs;
+    };
+    const Case cases[] = {
+        {" <1> <color=#A90404FF>boom</color> : x", {{" <1> ", black}, {"boom", red}, {" : x", black}}},
+        {"<color=#A90404>a<color=#0002FF80>b</color>c</color>", {{"a", red}, {"b", blue}, {"c", red}}},
+        {"<color=red>x</color>", {{"<color=red>x", black}}},  // not a colour we read: kept as text
+        {"a</color>b", {{"a", black}, {"b", black}}},
+        {"<color=#A90404FF>open", {{"open", red}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto runs = ParseColorTags(c.text, black);
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i].text, c.runs[i].text);
+            EXPECT_NEAR(runs[i].color.r, c.runs[i].color.r, 1e-3);
+            EXPECT_NEAR(runs[i].color.g, c.runs[i].color.g, 1e-3);
+            EXPECT_NEAR(runs[i].color.b, c.runs[i].color.b, 1e-3);
+            EXPECT_NEAR(runs[i].color.a, c.runs[i].color.a, 1e-2);
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------ back key
+
+class QuitAppTest : public ConsoleTest {
+ protected:
+    QuitApp* MakeQuit(QuitApp::BackType type) {
+        GameObject* o = GameObject::Create("Back");
+        QuitApp* q = o->AddComponent<QuitApp>();
+        q->_BackType = type;
+        return q;
+    }
+    void HoldEscape(int frames) {
+        Input::InjectKey(Key::Escape, true);
+        for (int i = 0; i < frames; ++i) Frame();
+        Input::InjectKey(Key::Escape, false);
+        Frame();
+    }
+};
+
+TEST_F(QuitAppTest, TitleKindsGoBackToTheTitleOnce) {
+    for (QuitApp::BackType type : {QuitApp::BackType::Title, QuitApp::BackType::Defult}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        ASSERT_TRUE(SceneManager::LoadScene("test_level_a"));
+        std::vector<std::string> asked;
+        int handle = App::MgrLevel()->Event_BeforeLoad.Add([&](const std::string& n) { asked.push_back(n); });
+        MakeQuit(type);
+        Frame();
+        HoldEscape(5);
+        EXPECT_EQ(asked, std::vector<std::string>{"title"});
+        EXPECT_TRUE(App::MgrLevel()->m_Loading);
+        App::MgrLevel()->Event_BeforeLoad.Remove(handle);
+        App::MgrLevel()->StopAllSequences();
+        App::MgrLevel()->m_Loading = false;
+    }
+}
+
+TEST_F(QuitAppTest, HoldingTheKeyWithConfirmationOpensOneView) {
+    MakeQuit(QuitApp::BackType::EXP);
+    Frame();
+    HoldEscape(6);
+    EXPECT_EQ(FindObjectsOfType<ConfirmView>().size(), 1u);
+    EXPECT_FALSE(App::MgrLevel()->m_Loading);
+    EXPECT_FALSE(Host::quitRequested());
+}
+
+TEST_F(QuitAppTest, QuitAsksTheHostToEnd) {
+    MakeQuit(QuitApp::BackType::Quit);
+    Frame();
+    EXPECT_FALSE(Host::quitRequested());
+    HoldEscape(1);
+    EXPECT_TRUE(Host::quitRequested());
+}
+
+}  // namespace
+}  // namespace tt
