@@ -8,6 +8,8 @@
 #include <set>
 #include <tuple>
 
+#include "platform/animation_clip.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/texture.h"
@@ -90,7 +92,10 @@ std::string Shortest(F v) {
 std::string FormatNumber(float v) { return Shortest(v); }
 std::string FormatNumber(double v) { return Shortest(v); }
 
+// JSON has no infinity: an infinite value (a joint that never breaks) is written as "inf" / "-inf", which
+// the readers of numbers accept, so it survives a save and a load. NaN stays null and is refused.
 json JsonNumber(float v) {
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     if (!std::isfinite(v)) return nullptr;
     std::string s = Shortest(v);
     double d = 0;
@@ -217,7 +222,17 @@ json Codec<int32_t>::Write(const int32_t& v, WriteContext&) { return v; }
 std::string Codec<int32_t>::Text(const int32_t& v) { return std::to_string(v); }
 
 namespace {
+// "inf" / "-inf": how an infinite number is written (see JsonNumber).
+bool IsInfinity(const json& in) { return in.is_string() && (in == "inf" || in == "-inf"); }
+double InfinityOf(const json& in) {
+    return in == "inf" ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+}
+
 bool ReadFloat(const json& in, float& out, ReadContext& ctx) {
+    if (IsInfinity(in)) {
+        out = static_cast<float>(InfinityOf(in));
+        return true;
+    }
     if (!in.is_number()) {
         ctx.Fail("expected a number, got " + ReadContext::Describe(in));
         return false;
@@ -240,7 +255,7 @@ bool ReadFloats(const json& in, size_t minCount, size_t maxCount, float* out, co
         return false;
     }
     for (size_t i = 0; i < in.size(); ++i) {
-        if (!in[i].is_number()) {
+        if (!in[i].is_number() && !IsInfinity(in[i])) {
             ctx.Fail(std::string("expected ") + expected + ", got a list holding " + ReadContext::Describe(in[i]));
             return false;
         }
@@ -262,6 +277,10 @@ json Codec<float>::Write(const float& v, WriteContext&) { return JsonNumber(v); 
 std::string Codec<float>::Text(const float& v) { return FormatNumber(v); }
 
 bool Codec<double>::Read(const json& in, double& out, ReadContext& ctx) {
+    if (IsInfinity(in)) {
+        out = InfinityOf(in);
+        return true;
+    }
     if (!in.is_number()) {
         ctx.Fail("expected a number, got " + ReadContext::Describe(in));
         return false;
@@ -269,7 +288,10 @@ bool Codec<double>::Read(const json& in, double& out, ReadContext& ctx) {
     out = in.get<double>();
     return true;
 }
-json Codec<double>::Write(const double& v, WriteContext&) { return std::isfinite(v) ? json(v) : json(nullptr); }
+json Codec<double>::Write(const double& v, WriteContext&) {
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";  // as JsonNumber
+    return std::isfinite(v) ? json(v) : json(nullptr);
+}
 std::string Codec<double>::Text(const double& v) { return FormatNumber(v); }
 
 bool Codec<std::string>::Read(const json& in, std::string& out, ReadContext& ctx) {
@@ -1104,6 +1126,10 @@ std::vector<std::string> ValidateFolders() {
             faults.push_back(fileName + ": " + error);
             continue;
         }
+        if (rel.rfind("Animations/", 0) == 0 || rel.rfind("Skeletons/", 0) == 0) {  // clips, controllers, skeletons
+            add(ValidateAnimationFile(rel, text, fileName));
+            continue;
+        }
         if (rel.rfind("Jsons/", 0) == 0) {  // text assets: only their JSON is checked
             if (!json::accept(text, /*ignore_comments=*/true)) faults.push_back(fileName + ": bad JSON");
             continue;
@@ -1116,7 +1142,9 @@ std::vector<std::string> ValidateFolders() {
 
 std::vector<std::string> ValidateAll() {
     try {
-        return ValidateFolders();
+        auto faults = ValidateFolders();
+        for (auto& fault : ValidateClips()) faults.push_back(fault);  // sound names in code and data
+        return faults;
     } catch (const std::exception& e) {  // an unreadable folder, say
         return {"validating " + Resources::DataDir() + ": " + e.what()};
     }
