@@ -1,0 +1,21 @@
+#pragma once
+// A button that gives a body a push when it is tapped: the playground's "Go!" button.
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/physics2d.h"
+#include "platform/ui.h"
+
+namespace tt {
+
+class PushOnClick : public Component, public UIHandler {
+    TT_COMPONENT(PushOnClick)
+ public:
+    Ref<Rigidbody2D> target;
+    Vec2 impulse{6, 2};
+    std::string clip = "button_press";
+
+    void OnPress(bool pressed) override;
+    void OnClick() override;
+};
+
+}  // namespace tt
