@@ -492,6 +492,8 @@ Bounds2D Collider2D::bounds() const {
     }
     // the broad phase keeps fat boxes, larger than the shape: compute the tight one
     b2AABB tight;
+    tight.lowerBound.SetZero();
+    tight.upperBound.SetZero();
     bool first = true;
     for (b2Fixture* f : m_fixtures)
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
