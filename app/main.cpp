@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/monkey.h"
 #include "app/play_script.h"
 #include "core/app.h"
 #include "platform/host.h"
@@ -17,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/system.h"
 #include "platform/time.h"
+#include "platform/world.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ constexpr const char* kHelp =
     "  --play FILE         run a play script; exit 0 if every expectation held\n"
     "  --lang CODE         system language (en, zh-Hans, zh-Hant, ja, ko, ...)\n"
     "  --platform KIND     desktop, android or ios (the phone rules, for testing)\n"
-    "  --seed N            seed of the random generator\n"
+    "  --seed N            seed of the random generator (and of the monkey)\n"
+    "  --monkey N          send N random touches, drags and back-key presses; exit 0 if the game\n"
+    "                      neither crashed, hung nor logged an error\n"
     "  --prefs FILE        the settings file to use\n"
     "  --fresh-prefs       start with an empty settings file\n"
     "  --fullscreen        start full screen (F11 toggles)\n"
@@ -46,6 +50,7 @@ struct Options {
     std::string screenshot;
     float at = -1;
     std::string play;
+    int monkey = -1;
     std::string lang;
     std::string platform;
     std::string seed;
@@ -102,7 +107,11 @@ int main(int argc, char** argv) {
         else if (a == "--platform") { if (!(v = next("KIND"))) return Usage("--platform needs a KIND"); o.platform = v; }
         else if (a == "--seed") { if (!(v = next("N"))) return Usage("--seed needs N"); o.seed = v; }
         else if (a == "--prefs") { if (!(v = next("FILE"))) return Usage("--prefs needs a FILE"); o.prefs = v; }
-        else if (a == "--seconds") {
+        else if (a == "--monkey") {
+            char* end = nullptr;
+            if (!(v = next("N")) || (o.monkey = static_cast<int>(std::strtol(v, &end, 10))) < 0 || *end)
+                return Usage("--monkey needs a whole number");
+        } else if (a == "--seconds") {
             if (!(v = next("S")) || !ParseFloat(v, o.seconds)) return Usage("--seconds needs a number");
         } else if (a == "--at") {
             if (!(v = next("S")) || !ParseFloat(v, o.at)) return Usage("--at needs a number");
@@ -171,7 +180,22 @@ int main(int argc, char** argv) {
     tt::App::CheckPreExist();
 
     int status = 0;
-    if (script) {
+    if (o.monkey >= 0) {
+        tt::MonkeyOptions mo;
+        mo.actions = o.monkey;
+        mo.seed = o.seed.empty() ? 1 : std::strtoull(o.seed.c_str(), nullptr, 10);
+        std::printf("monkey: %d actions, seed %llu\n", mo.actions, static_cast<unsigned long long>(mo.seed));
+        std::fflush(stdout);
+        tt::Monkey monkey([] { return tt::Host::Step() && !tt::Host::quitRequested(); }, host.frameSeconds, mo);
+        std::string report;
+        status = monkey.Run(report) ? 0 : 1;
+        std::fprintf(status ? stderr : stdout, "monkey: %s\n", report.c_str());
+        if (status == 0 && errors > 0) {
+            // the monkey's own count starts with its first action: these came while the scene started
+            std::fprintf(stderr, "monkey: %d error(s) logged while the game started\n", errors);
+            status = 1;
+        }
+    } else if (script) {
         tt::PlayRunner runner([] { tt::Host::Step(); }, host.frameSeconds);
         std::string failure;
         if (!runner.Run(*script, failure)) {
@@ -195,6 +219,8 @@ int main(int argc, char** argv) {
         }
         if (!o.screenshot.empty()) tt::Host::SaveScreenshot(o.screenshot);
     }
+    // end the scenes and every sequence still waiting, so nothing is left behind at exit
+    tt::World::Reset();
     tt::Host::Shutdown();
     (void)errors;
     return status;

@@ -1,6 +1,7 @@
 #include "platform/bundle.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -199,7 +200,11 @@ BundleReadResult ReadBundleFile(const std::string& url) {
     return DecodeBundle(bytes, path);
 }
 
-std::string BundleCacheDir() { return Resources::CookedDir() + "/bundle-cache"; }
+std::string BundleCacheDir() {
+    // tests and tools that run side by side each keep their own cache
+    if (const char* own = std::getenv("TINKERTOW_BUNDLE_CACHE"); own && *own) return own;
+    return Resources::CookedDir() + "/bundle-cache";
+}
 
 BundleReadResult ReadCachedBundle(const std::string& url, uint32_t version) {
     std::string path, bytes, error;

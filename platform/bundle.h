@@ -70,6 +70,7 @@ BundleReadResult ReadBundleFile(const std::string& url);
 // As ReadBundleFile, keeping a copy in BundleCacheDir() keyed by name and version; a later read of the
 // same version is served from the copy.
 BundleReadResult ReadCachedBundle(const std::string& url, uint32_t version);
+// The cache folder: the build's data folder, or $TINKERTOW_BUNDLE_CACHE when set.
 std::string BundleCacheDir();
 
 // Packs every data/scenes/*.json and every template under data/resources/Prefabs into

@@ -2,13 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/log.h"
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // each test program (ctest runs every case as its own process) keeps its own bundle download cache
+    std::string cache = "/tmp/tinkertow-test-cache-" + std::to_string(::getpid());
+    setenv("TINKERTOW_BUNDLE_CACHE", cache.c_str(), 1);
     tt::SetLogEchoLevel(tt::LogLevel::Warning);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(cache, ec);
+    return status;
 }
