@@ -198,16 +198,21 @@ Sequence MgrLevel::IE_LoadingFadeAsync(std::string levelName, float delay, bool 
     ReleaseUnusedAssets();
 }
 
-Sequence MgrLevel::IE_LoadingStreamFadeAsync(std::string levelName, float delay) {
-    StartRead(levelName, false);
+Sequence MgrLevel::ShowLoadingWhileReading(std::string levelName, float delay, bool cached,
+                                           std::shared_ptr<bool> ok) {
+    StartRead(levelName, cached);
     co_await Wait(delay);
     FadeScene::FadeOut();
     co_await Wait(kFadeHold);
     Deallocate();
     co_await LoadAsyncAndWait(kLoadingScene);
     FadeScene::FadeIn();
-    auto ok = std::make_shared<bool>(false);
     co_await AwaitRead(ok);
+}
+
+Sequence MgrLevel::IE_LoadingStreamFadeAsync(std::string levelName, float delay) {
+    auto ok = std::make_shared<bool>(false);
+    co_await ShowLoadingWhileReading(levelName, delay, false, ok);
     if (!*ok) co_return;  // the "Loading" scene stays up
     FadeScene::FadeOut();
     co_await LoadAsyncAndWait(levelName);
@@ -217,15 +222,8 @@ Sequence MgrLevel::IE_LoadingStreamFadeAsync(std::string levelName, float delay)
 }
 
 Sequence MgrLevel::IE_LoadingCacheStreamFadeAsync(std::string levelName, float delay, bool autoFadeIn) {
-    StartRead(levelName, true);
-    co_await Wait(delay);
-    FadeScene::FadeOut();
-    co_await Wait(kFadeHold);
-    Deallocate();
-    co_await LoadAsyncAndWait(kLoadingScene);
-    FadeScene::FadeIn();
     auto ok = std::make_shared<bool>(false);
-    co_await AwaitRead(ok);
+    co_await ShowLoadingWhileReading(levelName, delay, true, ok);
     if (!*ok) co_return;  // the "Loading" scene stays up
 
     m_Asy = SceneManager::LoadSceneAsync(levelName);

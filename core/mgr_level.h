@@ -103,6 +103,8 @@ class MgrLevel : public Component {
     Sequence IE_Read(std::shared_ptr<BundleRead> read, std::string url, bool cached);
     // Awaits m_Stream; false (the error logged, the read released) when it failed.
     Sequence AwaitRead(std::shared_ptr<bool> ok);
+    // Fades to white, cleans up, shows the "Loading" scene and waits for the scene bundle's read.
+    Sequence ShowLoadingWhileReading(std::string levelName, float delay, bool cached, std::shared_ptr<bool> ok);
     void ReleaseRead();
     // A scene that could not be built leaves the current one up; the loader must not stay busy for
     // good, or every later switch (and the back key) would be refused.
