@@ -12,25 +12,15 @@
 #include "platform/render.h"
 #include "platform/texture.h"
 #include "platform/world.h"
+#include "platform/physics_support.h"
 
 namespace tt {
 namespace {
 
 using Strings = std::vector<std::string>;
 
-class RelayTest : public ::testing::Test {
+class RelayTest : public physics_test::PhysicsTest {
  protected:
-    void SetUp() override {
-        World::Reset();
-        Physics2D::Reset();
-    }
-    void TearDown() override {
-        World::Reset();
-        Physics2D::Reset();
-    }
-    static void Steps(int n) {
-        for (int i = 0; i < n; ++i) World::Frame(0.02f);
-    }
     static GameObject* Box(const std::string& name, Vec2 at, bool trigger, bool body) {
         GameObject* o = GameObject::Create(name);
         o->transform().SetPosition({at.x, at.y, 0});
