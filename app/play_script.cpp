@@ -77,14 +77,14 @@ GameObject* FindComponentOwner(const std::string& typeName, Component** found) {
 }
 
 // "@Type.field" → the component and the field name.
-Component* FieldOwner(const std::string& spec, std::string& field, std::string& why) {
-    if (spec.size() < 4 || spec[0] != '@' || spec.find('.') == std::string::npos) {
-        why = "expected @Type.field, got '" + spec + "'";
+Component* FieldOwner(const std::string& target, std::string& field, std::string& why) {
+    if (target.size() < 4 || target[0] != '@' || target.find('.') == std::string::npos) {
+        why = "expected @Type.field, got '" + target + "'";
         return nullptr;
     }
-    size_t dot = spec.find('.');
-    std::string type = spec.substr(1, dot - 1);
-    field = spec.substr(dot + 1);
+    size_t dot = target.find('.');
+    std::string type = target.substr(1, dot - 1);
+    field = target.substr(dot + 1);
     Component* c = nullptr;
     if (!FindComponentOwner(type, &c)) {
         why = "no active component of type " + type;
