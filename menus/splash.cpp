@@ -1,0 +1,86 @@
+#include "menus/splash.h"
+
+#include "core/app.h"
+#include "core/mgr_audio.h"
+#include "core/mgr_level.h"
+#include "platform/input.h"
+#include "platform/serialize.h"
+#include "platform/ui_tween.h"
+
+namespace tt {
+namespace {
+
+void PlayOnce(const char* clip) { App::MgrAudio()->Play(clip, false, 1, 1); }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ studio's mark
+
+void SplashScreen::OnStart() { StartSequence("Intro", Intro()); }
+
+Sequence SplashScreen::Intro() {
+    PlayOnce("brambly_idea");
+    co_await Wait(0.7f);
+    PlayOnce("brambly_aha");
+    co_await Wait(0.6f);
+    PlayOnce("brambly_water");
+    co_await Wait(0.5f);
+    PlayOnce("brambly_new_brand");
+    co_await Wait(1.5f);
+    PlayOnce("brambly_end");
+    co_await Wait(0.3f);
+    // the mark settles a little before the logo comes
+    if (_Brambly) {
+        Vec3 p = _Brambly->transform().localPosition();
+        TweenPosition::Begin(*_Brambly, 0.5f, Vec3{p.x, p.y - 15, p.z});
+    }
+    co_await Wait(0.5f);
+    App::MgrLevel()->Load("logo", 0.1f, MgrLevel::LoadType::StreamAsync);
+}
+
+// --------------------------------------------------------------------------------------- the logo
+
+void Logo::OnStart() { StartSequence("AudiosPlay", AudiosPlay()); }
+
+Sequence Logo::AudiosPlay() {
+    PlayOnce("brambly_idea");
+    co_await Wait(0.7f);
+    PlayOnce("brambly_aha");
+    co_await Wait(0.4f);
+    PlayOnce("brambly_water");
+    co_await Wait(0.5f);
+    PlayOnce("brambly_new_brand");
+    co_await Wait(1.3f);
+    PlayOnce("brambly_end");
+    co_await Wait(0.2f);
+    if (m_Logo_1) TweenPosition::Begin(*m_Logo_1, 0.5f, Vec3{0, -12, 0});
+    co_await Wait(0.5f);
+    if (m_Logo_2) m_Logo_2->SetActive(true);  // the truck drives in
+    PlayOnce("logo_car_in");
+    co_await Wait(0.5f);
+    canClick = true;
+    co_await Wait(0.1f);
+    PlayOnce("release_air");
+    co_await Wait(0.65f);
+    PlayOnce("machine_up");
+    co_await Wait(0.4f);
+    PlayOnce("truck_off");
+    co_await Wait(1.6f);
+    App::MgrLevel()->Load("title", 0, MgrLevel::LoadType::StreamAsync);
+}
+
+void Logo::OnOverlay() {
+    // once the truck is in, any tap goes straight on to the title; the loader refuses the repeats
+    if (!canClick || !Input::anyKeyDown()) return;
+    App::MgrLevel()->Load("title", 0, MgrLevel::LoadType::StreamFadeAsync);
+    StopSequence("AudiosPlay");
+}
+
+TT_REGISTER_COMPONENT(SplashScreen) { t.Field("_Brambly", &SplashScreen::_Brambly); }
+TT_REGISTER_COMPONENT(Logo) {
+    t.Field("m_Logo_1", &Logo::m_Logo_1);
+    t.Field("m_Logo_2", &Logo::m_Logo_2);
+    t.Field("canClick", &Logo::canClick);
+}
+
+}  // namespace tt
