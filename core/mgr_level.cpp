@@ -183,13 +183,17 @@ Sequence MgrLevel::IE_StreamFadeAsync(std::string levelName, float delay) {
     ReleaseRead();
 }
 
-Sequence MgrLevel::IE_LoadingFadeAsync(std::string levelName, float delay, bool autoFadeIn) {
+Sequence MgrLevel::FadeToLoading(float delay) {
     co_await Wait(delay);
     FadeScene::FadeOut();
     co_await Wait(kFadeHold);
     Deallocate();
     co_await LoadAsyncAndWait(kLoadingScene);
     FadeScene::FadeIn();
+}
+
+Sequence MgrLevel::IE_LoadingFadeAsync(std::string levelName, float delay, bool autoFadeIn) {
+    co_await FadeToLoading(delay);
     co_await Wait(kLoadingShow);
     FadeScene::FadeOut();
     co_await Wait(kFadeHold);
@@ -201,12 +205,7 @@ Sequence MgrLevel::IE_LoadingFadeAsync(std::string levelName, float delay, bool 
 Sequence MgrLevel::ShowLoadingWhileReading(std::string levelName, float delay, bool cached,
                                            std::shared_ptr<bool> ok) {
     StartRead(levelName, cached);
-    co_await Wait(delay);
-    FadeScene::FadeOut();
-    co_await Wait(kFadeHold);
-    Deallocate();
-    co_await LoadAsyncAndWait(kLoadingScene);
-    FadeScene::FadeIn();
+    co_await FadeToLoading(delay);
     co_await AwaitRead(ok);
 }
 

@@ -103,7 +103,9 @@ class MgrLevel : public Component {
     Sequence IE_Read(std::shared_ptr<BundleRead> read, std::string url, bool cached);
     // Awaits m_Stream; false (the error logged, the read released) when it failed.
     Sequence AwaitRead(std::shared_ptr<bool> ok);
-    // Fades to white, cleans up, shows the "Loading" scene and waits for the scene bundle's read.
+    // After `delay`: fades to white, cleans up and shows the "Loading" scene.
+    Sequence FadeToLoading(float delay);
+    // FadeToLoading while the scene bundle is read, then waits for the read.
     Sequence ShowLoadingWhileReading(std::string levelName, float delay, bool cached, std::shared_ptr<bool> ok);
     void ReleaseRead();
     // A scene that could not be built leaves the current one up; the loader must not stay busy for
