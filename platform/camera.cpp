@@ -102,4 +102,29 @@ Ray Camera::ViewportPointToRay(Vec3 viewport) const {
 
 Ray Camera::ScreenPointToRay(Vec3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
+// -------------------------------------------------------------------------------------------- Plane
+
+namespace {
+float Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+}  // namespace
+
+Plane::Plane(Vec3 n, Vec3 point) {
+    float len = n.Length();
+    if (len > 1e-9f && std::isfinite(len)) normal = n / len;
+    distance = -Dot3(normal, point);
+}
+
+float Plane::GetDistanceToPoint(Vec3 point) const { return Dot3(normal, point) + distance; }
+
+bool Plane::Raycast(const Ray& ray, float& enter) const {
+    float along = Dot3(ray.direction, normal);
+    float from = -Dot3(ray.origin, normal) - distance;
+    if (std::fabs(along) < 1e-9f) {
+        enter = 0;
+        return false;
+    }
+    enter = from / along;
+    return enter > 0;
+}
+
 }  // namespace tt

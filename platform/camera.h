@@ -24,6 +24,20 @@ struct Ray {
     Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+// An infinite plane: the points p with Dot(normal, p) + distance = 0 (normal of unit length). What a
+// drag moves on: the plane through the touched point facing the camera.
+struct Plane {
+    Vec3 normal{0, 0, -1};
+    float distance = 0;
+    Plane() = default;
+    // Through `point`, facing along `normal` (normalised here; a zero normal keeps the default facing).
+    Plane(Vec3 normal, Vec3 point);
+    float GetDistanceToPoint(Vec3 point) const;
+    // Where `ray` meets the plane, as a distance along the ray; false for a ray parallel to the plane or
+    // one that meets it behind its origin (enter is then the signed distance, or 0 when parallel).
+    bool Raycast(const Ray& ray, float& enter) const;
+};
+
 class Camera : public Component {
     TT_COMPONENT(Camera)
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/log.h"
 #include "platform/time.h"
 
 namespace tt {
@@ -50,6 +51,29 @@ void UISprite::Record(FrameList& frame, const Camera& camera) const {
             Rect puv{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
             AddQuad(frame, camera, piece, puv, sprite->texture(), c);
         }
+}
+
+const SpriteAtlas* UISprite::GetAtlas() {
+    if (atlas.empty()) {
+        m_atlas.reset();
+        m_atlasLoaded.clear();
+        return nullptr;
+    }
+    if (!m_atlas || m_atlasLoaded != atlas) {
+        m_atlas = std::make_shared<SpriteAtlas>(SpriteAtlas::Load(atlas));
+        m_atlasLoaded = atlas;
+        if (m_atlas->sprites().empty())
+            LogWarning("UISprite on '" + gameObject().Path() + "': field 'atlas': no pictures in '" + atlas + "'");
+    }
+    return m_atlas.get();
+}
+
+bool UISprite::SetSpriteName(const std::string& name) {
+    const SpriteAtlas* a = GetAtlas();
+    std::shared_ptr<Sprite> found = a ? a->Find(name) : nullptr;
+    if (!found) return false;
+    sprite = std::move(found);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------- UITexture
@@ -192,6 +216,7 @@ TT_REGISTER_COMPONENT_BASE(UISprite, UIWidget) {
     t.Field("borderRight", &UISprite::borderRight);
     t.Field("borderTop", &UISprite::borderTop);
     t.Field("borderBottom", &UISprite::borderBottom);
+    t.Field("atlas", &UISprite::atlas);
 }
 
 TT_REGISTER_COMPONENT_BASE(UITexture, UIWidget) { t.Field("mainTexture", &UITexture::mainTexture); }

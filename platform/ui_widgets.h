@@ -1,6 +1,7 @@
 #pragma once
 // The UI's picture widgets and the scroll view.
 #include <memory>
+#include <string>
 
 #include "platform/ui.h"
 
@@ -17,10 +18,23 @@ class UISprite : public UIWidget {
     // Sliced borders in UI units as drawn (the sprite's source pixels divided by its raster scale).
     float borderLeft = 0, borderRight = 0, borderTop = 0, borderBottom = 0;
 
+    // The resource folder whose pictures this widget can show by name ("Textures/Hints/Finger"): the
+    // frames of a frame-by-frame animation. Empty: the widget has no atlas.
+    std::string atlas;
+
     // Sizes the widget to the sprite's own size.
     void MakePixelPerfect();
     bool HasGeometry() const override { return sprite != nullptr; }
     void Record(FrameList& frame, const Camera& camera) const override;
+
+    // The pictures of `atlas`, loaded on first use and again when `atlas` changes; null without one.
+    const SpriteAtlas* GetAtlas();
+    // Shows the atlas picture called `name`; false (and the sprite kept) when the atlas has none such.
+    bool SetSpriteName(const std::string& name);
+
+ private:
+    std::shared_ptr<SpriteAtlas> m_atlas;
+    std::string m_atlasLoaded;  // the folder m_atlas was loaded from
 };
 TT_ENUM(UISprite::Type, Simple, Sliced)
 

@@ -120,7 +120,9 @@ TEST_F(RoundTripTest, EveryTemplateLoadsSavesAndLoadsTheSame) {
     ASSERT_FALSE(files.empty()) << "no templates under " << resources;
     for (const fs::path& file : files) {
         std::string path = fs::relative(file, resources).replace_extension().generic_string();
-        if (path.starts_with("Jsons/")) continue;  // plain text resources, not object trees
+        // plain text, animation clips and controllers, skeletons: not object trees
+        if (path.starts_with("Jsons/") || path.starts_with("Animations/") || path.starts_with("Skeletons/"))
+            continue;
         std::string source = "data/resources/" + path + ".json";
         SCOPED_TRACE(source);
         auto first = LoadTemplateFromString(ReadText(file), source, path);
