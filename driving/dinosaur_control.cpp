@@ -1,0 +1,143 @@
+#include "driving/dinosaur_control.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/app.h"
+#include "core/mgr_audio.h"
+#include "core/mgr_tool.h"
+#include "platform/random.h"
+#include "platform/serialize.h"
+#include "platform/time.h"
+#include "platform/ui_tween.h"
+
+namespace tt {
+
+namespace {
+// Below this speed (units per second) the vehicle counts as standing.
+constexpr float kStillSpeed = 1;
+// Seconds of standing before the dinosaur dozes off.
+constexpr float kDozeAfter = 5;
+
+Vec2 VelocityOf(const Ref<Rigidbody2D>& body) { return body ? body->velocity() : Vec2{0, 0}; }
+}  // namespace
+
+void DinosaurControl::OnStart() {
+    _instance = this;
+    anim = GetComponent<Animator>();
+    WaitStep();
+}
+
+void DinosaurControl::OnFixedStep() {
+    if (isWork) return;
+    if (std::fabs(VelocityOf(rig).x) <= kStillSpeed) WaitStep();
+    else DriveStep();
+}
+
+void DinosaurControl::OnDisable() {
+    // Going away ends the dozing sequences where they stand: a doze cut short would keep its face up
+    // (even while driving, once back) and its knocking loop would go on for the rest of the scene.
+    if (anim) anim->SetInteger("Wait", 0);
+    if (m_knocking) {
+        m_knocking = false;
+        App::MgrAudio()->Stop("hit_1");
+        App::MgrAudio()->Stop("hit_2");
+    }
+}
+
+void DinosaurControl::OnDestroy() {
+    if (_instance == this) _instance.Reset();
+}
+
+void DinosaurControl::DriveStep() {
+    if (anim) anim->SetBool("isDrive", true);
+    t = 0;
+}
+
+void DinosaurControl::WaitStep() {
+    if (anim) anim->SetBool("isDrive", false);
+    // A lift carrying the standing vehicle holds the timer where it is.
+    if (std::fabs(VelocityOf(rig).y) > kStillSpeed) return;
+    if (t <= kDozeAfter) {
+        t += Time::fixedDeltaTime();
+    } else {
+        t = 0;
+        StartSequence(DinosaurWaitSleepy());
+    }
+}
+
+Sequence DinosaurControl::DinosaurWaitSleepy() {
+    int n = Random::Range(1, 4);
+    if (anim) anim->SetInteger("Wait", n);
+    switch (n) {
+        case 1: {
+            App::MgrAudio()->Play("snoring_kids_loop", false, 1, 1.7f);
+            Ref<DinosaurControl> self(this);
+            App::MgrTool()->YieldMethod(2.0f, [self] {
+                App::MgrAudio()->Stop("snoring_kids_loop");
+                if (self) App::MgrAudio()->Play("er_2", false, 1, 1);
+            });
+            break;
+        }
+        case 2: StartSequence(HitAudios()); break;
+        default: App::MgrAudio()->Play("er_2", false, 1, 1); break;
+    }
+    co_await Wait(1.0f);
+    if (anim) anim->SetInteger("Wait", 0);
+}
+
+Sequence DinosaurControl::HitAudios() {
+    co_await Wait(0.4f);
+    App::MgrAudio()->Play(Random::Range(0, 2) == 0 ? "hit_1" : "hit_2", true, 1, 4);
+    m_knocking = true;
+    co_await Wait(0.6f);
+    m_knocking = false;
+    App::MgrAudio()->Stop("hit_1");
+    App::MgrAudio()->Stop("hit_2");
+}
+
+Sequence DinosaurControl::DinosaurDriveHappy() {
+    // Runs on the caller's object: the dinosaur may be gone by the time the wait is over.
+    Ref<DinosaurControl> self(this);
+    if (anim) anim->SetBool(Random::Range(0, 2) == 0 ? "isExciting" : "isHappy", true);
+    App::MgrAudio()->Play("m_aha_" + std::to_string(Random::Range(1, 5)), false, 1, 1);
+    co_await Wait(1.0f);
+    if (!self || !self->anim) co_return;
+    self->anim->SetBool("isHappy", false);
+    self->anim->SetBool("isExciting", false);
+}
+
+Sequence DinosaurControl::DinosaurDriveScare() {
+    Ref<DinosaurControl> self(this);
+    bool dizzy = Random::Range(0, 2) == 0;
+    if (anim) anim->SetBool(dizzy ? "isDizziness" : "isNervy", true);
+    App::MgrAudio()->Play(dizzy ? "a01" : "a02", false, 1, 1);
+    co_await Wait(1.0f);
+    if (!self || !self->anim) co_return;
+    self->anim->SetBool("isDizziness", false);
+    self->anim->SetBool("isNervy", false);
+}
+
+void DinosaurControl::DinosaurWork(bool work) {
+    // The controller's own "isWork" keeps the working pose up through any reaction shown meanwhile and
+    // lets it go when the work is over.
+    if (anim) anim->SetBool("isWork", work);
+    if (!work) {
+        isWork = false;
+        t = 2;  // rested a little already: the next doze comes sooner
+        return;
+    }
+    isWork = true;
+    if (anim) anim->Play("Work Animation");
+    if (steering) {
+        if (auto* bob = steering->GetComponent<TweenPosition>()) bob->SetEnabled(true);
+    }
+    App::MgrAudio()->Play("aou_" + std::to_string(Random::Range(1, 4)), false, 1, 1);
+}
+
+TT_REGISTER_COMPONENT(DinosaurControl) {
+    t.Field("rig", &DinosaurControl::rig);
+    t.Field("steering", &DinosaurControl::steering);
+}
+
+}  // namespace tt
