@@ -2,6 +2,7 @@
 // A clean world for game-level tests: no scenes, no App, a fresh settings file, data loaders on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,10 +26,11 @@ class GameTest : public ::testing::Test {
         Resources::SetDataDirs(TT_SOURCE_DATA_DIR, TT_BUILD_DATA_DIR);
         System::ResetForTests();
         InstallDataLoaders();
+        // parameterised tests are named "Case/param": keep the file in the temporary folder itself
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
         prefs = (std::filesystem::temp_directory_path() /
-                 ("tt-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db"))
-                    .string();
+                 ("tt-" + std::to_string(::getpid()) + "-" + test + ".db")).string();
         RemovePrefs();
         Settings::Open(prefs);
         logListener = AddLogListener([this](LogLevel level, const std::string& line) {

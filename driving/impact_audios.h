@@ -1,0 +1,24 @@
+#pragma once
+// A sound when the player's vehicle hits an object: bumping into it sideways, or falling onto it.
+#include <string>
+
+#include "platform/object.h"
+#include "platform/physics2d.h"
+#include "platform/serialize.h"
+
+namespace tt {
+
+class ImpactAudios : public Component {
+    TT_COMPONENT(ImpactAudios)
+ public:
+    Ref<GameObject> impactObj;  // whose contacts are listened to (this object when unset)
+    std::string audiosName;
+
+    void OnStart() override;
+
+ private:
+    void OnHit(const Collision2D& collision);
+    void OnFallOnto(Collider2D& other);
+};
+
+}  // namespace tt

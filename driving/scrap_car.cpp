@@ -1,0 +1,11 @@
+#include "driving/scrap_car.h"
+
+namespace tt {
+
+TT_REGISTER_COMPONENT(ScrapCar) {
+    t.Field("sCarBody", &ScrapCar::sCarBody);
+    t.Field("sPoint", &ScrapCar::sPoint);
+    t.Field("sWheel", &ScrapCar::sWheel);
+}
+
+}  // namespace tt

@@ -1,0 +1,178 @@
+// The map-edge zone and the impact sound, with real trigger and collision contacts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/mgr_audio.h"
+#include "driving/car.h"
+#include "driving/frontier_restriction.h"
+#include "driving/impact_audios.h"
+#include "platform/camera.h"
+#include "platform/host.h"
+#include "platform/physics2d.h"
+#include "support/game_fixture.h"
+
+namespace tt {
+namespace {
+
+template <class T, class F>
+T* Add(GameObject* o, F&& configure) {
+    auto c = std::make_unique<T>();
+    configure(*c);
+    return static_cast<T*>(o->AddComponent(std::move(c)));
+}
+
+GameObject* Box(const std::string& name, Vec2 at, Vec2 size, const char* tag, bool body, bool trigger = false,
+                GameObject* parent = nullptr) {
+    GameObject* o = GameObject::Create(name);
+    if (parent) o->SetParent(parent, false);
+    o->SetTag(tag);
+    o->transform().SetPosition({at.x, at.y, 0});
+    if (body) Add<Rigidbody2D>(o, [](Rigidbody2D& b) { b.gravityScale = 0; });
+    Add<BoxCollider2D>(o, [&](BoxCollider2D& c) {
+        c.size = size;
+        c.isTrigger = trigger;
+    });
+    return o;
+}
+
+void MoveTo(GameObject* o, Vec2 at) { o->transform().SetPosition({at.x, at.y, 0}); }
+
+class FrontierTest : public GameTest {
+ protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 0, -10});
+        cam->AddComponent<Camera>()->orthographic = true;
+        GameObject* zone = Box("MapEdge", {-10, 0}, {2, 4}, "Untagged", false, true);
+        zone->AddComponent<FrontierRestriction>();
+    }
+    // An articulated truck: cab and rear body both tagged "Player", one wheel.
+    void Build() {
+        root = GameObject::Create("Truck");
+        head = Box("HeadBody", {1, 0}, {1.5f, 1}, "Player", true, false, root);
+        rear = Box("RearBody", {-1, 0}, {1.5f, 1}, "Player", true, false, root);
+        wheel = Box("Wheel", {0, -3}, {0.5f, 0.5f}, "Wheel", true, false, root);
+        car = Add<Car>(root, [&](Car& c) {
+            c.carBody = Ref<GameObject>(head);
+            c.rearBody = Ref<GameObject>(rear);
+            c.wheel = {Ref<GameObject>(wheel)};
+        });
+        Frame();
+    }
+    bool WheelLocked() const {
+        return HasFlag(wheel->GetComponent<Rigidbody2D>()->constraints, RigidbodyConstraints2D::FreezeRotation);
+    }
+    void TouchLeftOfTheTruck() {
+        FingerDownEvent e;
+        e.position = {10, Host::ScreenSize().y * 0.5f};
+        car->OnFingerDown(e);
+    }
+
+    GameObject* root = nullptr;
+    GameObject* head = nullptr;
+    GameObject* rear = nullptr;
+    GameObject* wheel = nullptr;
+    Car* car = nullptr;
+};
+
+TEST_F(FrontierTest, EdgeBrakesWithoutSmokeHoldsHalfASecondThenRefusesLeft) {
+    Build();
+    car->_carState = Car::CarState::LeftMove;
+    MoveTo(rear, {-9.5f, 0});
+    Run(0.05f);
+    EXPECT_TRUE(car->isFrontier);
+    EXPECT_EQ(car->_controlState, Car::ControlState::LoseControl);
+    EXPECT_EQ(car->_carState, Car::CarState::Brake);
+    EXPECT_TRUE(WheelLocked());
+    EXPECT_FALSE(App::MgrAudio()->IsPlaying("digger_brakes"));
+    Run(0.3f);
+    EXPECT_EQ(car->_controlState, Car::ControlState::LoseControl);
+    Run(0.25f);
+    EXPECT_EQ(car->_controlState, Car::ControlState::PlayerControl);
+    TouchLeftOfTheTruck();
+    EXPECT_EQ(car->_carState, Car::CarState::Brake);  // left refused
+    MoveTo(rear, {-1, 0});
+    Run(0.05f);
+    EXPECT_FALSE(car->isFrontier);
+    TouchLeftOfTheTruck();
+    EXPECT_EQ(car->_carState, Car::CarState::LeftMove);
+}
+
+TEST_F(FrontierTest, TruckStaysAtTheEdgeUntilBothBodiesHaveLeft) {
+    Build();
+    MoveTo(rear, {-10, 0});
+    MoveTo(head, {-9.2f, 0});
+    Run(0.05f);
+    ASSERT_TRUE(car->isFrontier);
+    MoveTo(head, {1, 0});  // the cab drives out, the rear body is still in the zone
+    Run(0.05f);
+    EXPECT_TRUE(car->isFrontier);
+    MoveTo(rear, {-1, 0});
+    Run(0.05f);
+    EXPECT_FALSE(car->isFrontier);
+}
+
+TEST_F(FrontierTest, OnlyThePlayersBodiesCount) {
+    Build();
+    MoveTo(wheel, {-10, 0});
+    GameObject* crate = Box("Crate", {-10, 1}, {0.5f, 0.5f}, "Untagged", true);
+    (void)crate;
+    Run(0.05f);
+    EXPECT_FALSE(car->isFrontier);
+    EXPECT_EQ(car->_controlState, Car::ControlState::PlayerControl);
+}
+
+class ImpactAudiosTest : public GameTest {};
+
+// Bumping into the object sideways (a crate the truck pushes along) sounds; a resting touch, or a body
+// that is not the player's, is silent.
+TEST_F(ImpactAudiosTest, CollisionPath) {
+    struct Case {
+        const char* tag;
+        float vx;
+        bool sounds;
+    } cases[] = {{"Player", 4, true}, {"Player", 0, false}, {"Untagged", 4, false}};
+    float y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.vx));
+        App::MgrAudio()->Stop("digger_hit");
+        GameObject* crate = Box("Crate", {2, y}, {1, 1}, "Untagged", true);
+        Add<ImpactAudios>(crate, [](ImpactAudios& a) { a.audiosName = "digger_hit"; });
+        GameObject* truck = Box("Truck", {c.vx > 0 ? 0.0f : 1.0f, y}, {1, 0.8f}, c.tag, true);
+        truck->GetComponent<Rigidbody2D>()->SetVelocity({c.vx, 0});
+        Run(0.5f);
+        EXPECT_EQ(App::MgrAudio()->IsPlaying("digger_hit"), c.sounds);
+        y += 5;
+    }
+}
+
+// Falling into the object's zone at 5 units a second or faster sounds; a slower drop is silent.
+TEST_F(ImpactAudiosTest, TriggerPath) {
+    struct Case {
+        float vy;
+        bool sounds;
+    } cases[] = {{-6, true}, {-3, false}};
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vy);
+        App::MgrAudio()->Stop("digger_hit");
+        GameObject* target = GameObject::Create("Board");  // the sound listens to another object's zone
+        GameObject* zone = Box("Zone", {x, 0}, {2, 1}, "Untagged", false, true);
+        Add<ImpactAudios>(target, [&](ImpactAudios& a) {
+            a.impactObj = Ref<GameObject>(zone);
+            a.audiosName = "digger_hit";
+        });
+        GameObject* truck = Box("Truck", {x, 1.2f}, {1, 0.8f}, "Player", true);
+        truck->GetComponent<Rigidbody2D>()->SetVelocity({0, c.vy});
+        Run(0.3f);
+        EXPECT_EQ(App::MgrAudio()->IsPlaying("digger_hit"), c.sounds);
+        x += 10;
+    }
+}
+
+}  // namespace
+}  // namespace tt
