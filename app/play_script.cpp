@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/host.h"
 #include "platform/input.h"
@@ -111,6 +112,9 @@ std::optional<Vec2> ScreenPointOf(GameObject& o, std::string& why) {
     Vec3 s = cam->WorldToScreenPoint(o.transform().position());
     return Vec2{s.x, s.y};
 }
+
+// Conditions that compare a measured number: x, y (world position) and tilt (degrees from upright).
+bool IsMeasure(const std::string& kind) { return kind == "x" || kind == "y" || kind == "tilt"; }
 
 const char* kVerbs[] = {"wait", "until", "tap", "down", "move", "up", "drag", "key", "set", "expect", "screenshot"};
 
@@ -297,7 +301,7 @@ bool PlayRunner::Holds(const std::vector<std::string>& w, std::string& why) cons
         why = w[1] + " is '" + *text + "'";
         return *text == want;
     }
-    if ((kind == "x" || kind == "y") && w.size() == 4 && (w[2] == "<" || w[2] == ">")) {
+    if (IsMeasure(kind) && w.size() == 4 && (w[2] == "<" || w[2] == ">")) {
         GameObject* o = ResolveObject(w[1], why);
         auto n = Number(w[3]);
         if (!o) return false;
@@ -307,10 +311,34 @@ bool PlayRunner::Holds(const std::vector<std::string>& w, std::string& why) cons
         }
         Vec3 p = o->transform().position();
         float v = kind == "x" ? p.x : p.y;
+        if (kind == "tilt") {
+            // how far from upright, either way: 0 level, 180 on its roof
+            float a = WrapAngle(o->transform().eulerAngles().z);
+            v = a > 180 ? 360 - a : a;
+        }
         std::ostringstream s;
         s << kind << " is " << v;
         why = s.str();
         return w[2] == "<" ? v < *n : v > *n;
+    }
+    if (kind == "anim" && w.size() == 4) {
+        // an animator parameter, read as a number (booleans as 0 / 1)
+        GameObject* o = ResolveObject(w[1], why);
+        if (!o) return false;
+        Animator* animator = o->GetComponent<Animator>();
+        if (!animator) {
+            why = "'" + w[1] + "' has no Animator";
+            return false;
+        }
+        auto want = Number(w[3]);
+        if (!want) {
+            why = "'" + w[3] + "' is not a number";
+            return false;
+        }
+        int have = animator->GetInteger(w[2]);
+        if (have == 0 && animator->GetBool(w[2])) have = 1;
+        why = w[2] + " is " + std::to_string(have);
+        return have == static_cast<int>(*want);
     }
     if (kind == "log" && w.size() >= 2) {
         std::string text = Join(w, 1);
@@ -333,7 +361,12 @@ bool PlayRunner::Execute(const PlayCommand& c, std::string& why) {
     if (c.verb == "until") {
         std::vector<std::string> cond = a;
         float limit = 30;
-        if (cond.size() > 1 && Number(cond.back()) && cond[0] != "x" && cond[0] != "y") {
+        // a measured condition ("x T > N", "tilt T < N", also after "not") ends in a number of its own:
+        // only a number after it is the time limit
+        size_t lead = cond[0] == "not" ? 1 : 0;
+        bool measured = cond.size() > lead && IsMeasure(cond[lead]);
+        size_t ownLength = lead + 4;
+        if (cond.size() > 1 && Number(cond.back()) && (!measured || cond.size() == ownLength + 1)) {
             limit = *Number(cond.back());
             cond.pop_back();
         }

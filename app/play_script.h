@@ -15,7 +15,9 @@
 // or "X Y" in fractions of the screen (0 0 is the bottom left, 1 1 the top right).
 // CONDITION: scene NAME | exists TARGET | active TARGET | children TARGET N1,N2,... | setting KEY VALUE
 //   | playing CLIP | field @Type.field VALUE | x TARGET < N | x TARGET > N | y TARGET < N | y TARGET > N
-//   | log TEXT | not CONDITION
+//   | tilt TARGET < N | tilt TARGET > N (degrees from upright, 0..180) | anim TARGET PARAM N (a parameter of
+//   TARGET's Animator, booleans as 0/1) | log TEXT | not CONDITION
+// "until x TARGET > N SECONDS" (and y, tilt, with or without "not") takes a time limit after the number.
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,0 +1,354 @@
+// Setting up a map: which run it is, which scenery shows, where the vehicle and the wreck stand, what the
+// camera follows and where touches go; the per-map counter that alternates the wreck.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+#include "core/quit_app.h"
+#include "driving/follow_target.h"
+#include "driving/scene_prepare_manage.h"
+#include "menus/home.h"
+#include "platform/gesture.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "support/game_fixture.h"
+
+namespace tt {
+namespace {
+
+using Style = ScenePrepareManage::ReliefCarStyle;
+using Scrap = ScenePrepareManage::ScrapCarStyle;
+
+// A map with just what the set-up needs; its templates are the small ones the fixture injects.
+std::string MapText(const std::string& sceneName) {
+    return R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -114.5],
+       "components": [{"type": "Camera"}, {"type": "FollowTarget", "deviation": [1, 1]}]},
+      {"name": "FingerEvent", "components": [{"type": "FingerDownDetector"}, {"type": "FingerUpDetector"}]},
+      {"name": "environment_01", "id": 1}, {"name": "environment_02", "id": 2, "active": false},
+      {"name": "ReliefSpawn", "id": 3, "position": [2, 1]}, {"name": "NewSpawn", "id": 4, "position": [5, 1.5]},
+      {"name": "ScrapSpawn", "id": 5, "position": [40, 0.5]},
+      {"name": "ScenePrepareManage", "components": [{"type": "ScenePrepareManage", "sceneName": ")" +
+           sceneName + R"(", "cameraBorder": [-4, 100, -3, 130],
+         "reliefCarTransform": {"ref": 3}, "newCarTransform": {"ref": 4}, "scrapCarTransform": {"ref": 5},
+         "environment_01": {"ref": 1}, "environment_02": {"ref": 2},
+         "m_ScrapCar": ["Test/Scrap0", "Test/Scrap1"], "_NewCars": ["Test/New0", "Test/New1"]}]}
+    ]})";
+}
+
+class ScenePrepareTest : public GameTest {
+ protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Inject("Test/Truck", R"({"name": "Truck", "position": [9, 9], "rotation": 30,
+                                 "children": [{"name": "HeadBody", "position": [0.5, 0]}]})");
+        for (const char* name : {"Test/Scrap0", "Test/Scrap1", "Test/New0", "Test/New1"})
+            Inject(name, std::string(R"({"name": ")") + (std::string(name).substr(5)) + R"("})");
+        ScenePrepareManage::count = 0;
+    }
+    void Inject(const std::string& path, const std::string& object) {
+        auto loaded = LoadTemplateFromString(R"({"objects": [)" + object + "]}", path + ".json", path);
+        ASSERT_TRUE(loaded.tmpl) << (loaded.faults.empty() ? "" : loaded.faults[0]);
+        Resources::Inject(path, loaded.tmpl);
+        held.push_back(loaded.tmpl);  // a scene switch lets go of assets nobody holds
+    }
+    // Loads the map as the level loader would, with the chosen vehicle (if any) in App.MgrData.
+    ScenePrepareManage* LoadMap(const std::string& sceneName = "e_01", bool withTruck = true) {
+        App::MgrData()->car = withTruck ? Resources::Load<Template>("Test/Truck") : nullptr;
+        texts.push_back(std::make_shared<const std::string>(MapText(sceneName)));
+        RegisterSceneSource(sceneName, sceneName + ".json", texts.back());
+        EXPECT_TRUE(SceneManager::LoadScene(sceneName));
+        Frame();
+        GameObject* holder = Find("ScenePrepareManage");
+        return holder ? holder->GetComponent<ScenePrepareManage>() : nullptr;
+    }
+    static FollowTarget* Follow() { return FindWithTag("MainCamera")->GetComponent<FollowTarget>(); }
+    static GameObject* Touches(bool down) {
+        GameObject* f = Find("FingerEvent");
+        return down ? f->GetComponent<FingerDownDetector>()->messageTarget.get()
+                    : f->GetComponent<FingerUpDetector>()->messageTarget.get();
+    }
+    std::vector<std::shared_ptr<const std::string>> texts;
+    std::vector<TemplateRef> held;
+};
+
+struct ReliefCase {
+    const char* carName;
+    Style style;
+    bool multiple;
+    Vec2 deviation;
+};
+
+TEST_F(ScenePrepareTest, EachReliefVehicleGetsItsCameraAndIsPlacedAtItsSpawn) {
+    const ReliefCase cases[] = {
+        {"bluereliefcar", Style::BlueReliefCar, true, {0, 2.7f}},
+        {"greenreliefcar", Style::GreenReliefCar, false, {5, 2.7f}},
+        {"orangereliefcar", Style::OrangeReliefCar, true, {0, 2.7f}},
+        {"redreliefcar", Style::RedReliefCar, false, {4.5f, 2.9f}},
+    };
+    for (const ReliefCase& c : cases) {
+        SCOPED_TRACE(c.carName);
+        Settings::DeleteAll();
+        Settings::SetString("CarName", c.carName);
+        ScenePrepareManage* spm = LoadMap();
+        ASSERT_TRUE(spm);
+        EXPECT_EQ(spm->_carKind, ScenePrepareManage::CarKind::ReliefCar);
+        EXPECT_EQ(spm->_reliefCarStyle, c.style);
+        EXPECT_EQ(spm->isMultiple, c.multiple);
+        ASSERT_TRUE(spm->playerTarget);
+        EXPECT_EQ(spm->playerTarget->name(), "Truck");
+        // at the spawn point, upright, whatever the template's own pose
+        EXPECT_EQ(spm->playerTarget->transform().position(), (Vec3{2, 1, 0}));
+        EXPECT_NEAR(spm->playerTarget->transform().eulerAngles().z, 0, 1e-3);
+        EXPECT_FALSE(App::MgrData()->car);  // taken, so it is not placed twice
+        FollowTarget* follow = Follow();
+        EXPECT_EQ(follow->deviation, c.deviation);
+        GameObject* expected = c.multiple ? spm->playerTarget->FindChild("HeadBody") : spm->playerTarget.get();
+        EXPECT_EQ(follow->target.get(), expected);
+        EXPECT_EQ(follow->horizontalBorderForScene, (Vec2{-4, 100}));
+        EXPECT_EQ(Touches(true), spm->playerTarget.get());
+        EXPECT_EQ(Touches(false), spm->playerTarget.get());
+        EXPECT_TRUE(spm->environment_01->activeSelf());
+        EXPECT_FALSE(spm->environment_02->activeSelf());
+        ASSERT_TRUE(spm->scrapTarget);
+        EXPECT_EQ(spm->scrapTarget->transform().position(), (Vec3{40, 0.5f, 0}));
+        EXPECT_EQ(Settings::GetString("Scene"), "e_01");
+    }
+}
+
+TEST_F(ScenePrepareTest, EveryNewCarDrivesTheSecondSceneryFromItsOwnSpawn) {
+    const char* names[] = {"NewJeep", "NewLuxuryA", "NewLuxuryB", "NewPickup",
+                           "NewSedan", "NewSportsA", "NewSportsB", "NewSportsC"};
+    for (int count : {0, 1}) {
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(name) + " count " + std::to_string(count));
+            Settings::DeleteAll();
+            Settings::SetString("CarName", name);
+            Settings::SetInt("e_01", 7);
+            ScenePrepareManage::count = count;  // left by the relief run of this map
+            ScenePrepareManage* spm = LoadMap("e_01", false);
+            ASSERT_TRUE(spm);
+            EXPECT_EQ(spm->_carKind, ScenePrepareManage::CarKind::NewCar);
+            ASSERT_TRUE(spm->playerTarget);
+            EXPECT_EQ(spm->playerTarget->name(), count == 0 ? "New0" : "New1");
+            EXPECT_EQ(spm->playerTarget->transform().position(), (Vec3{5, 1.5f, 0}));
+            EXPECT_FALSE(spm->scrapTarget);
+            EXPECT_FALSE(Find("Scrap0") || Find("Scrap1"));
+            EXPECT_FALSE(spm->environment_01->activeSelf());
+            EXPECT_TRUE(spm->environment_02->activeSelf());
+            EXPECT_EQ(Follow()->horizontalBorderForScene, (Vec2{-3, 130}));
+            EXPECT_EQ(Follow()->deviation, (Vec2{1, 1}));  // the scene's own offset
+            EXPECT_EQ(Follow()->target.get(), spm->playerTarget.get());
+            EXPECT_EQ(Touches(true), spm->playerTarget.get());
+            // the new-car run writes nothing
+            EXPECT_EQ(Settings::GetString("CarName"), name);
+            EXPECT_EQ(Settings::GetInt("e_01"), 7);
+            EXPECT_FALSE(Settings::HasKey("Scene"));
+        }
+    }
+}
+
+TEST_F(ScenePrepareTest, ACountOutsideTheTwoPairsPlacesNoNewCar) {
+    Settings::SetString("CarName", "NewJeep");
+    ScenePrepareManage::count = 2;
+    ScenePrepareManage* spm = LoadMap("e_01", false);
+    ASSERT_TRUE(spm);
+    EXPECT_FALSE(spm->playerTarget);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ScenePrepareTest, ReliefRunsOfAMapAlternateTheWreck) {
+    struct Run {
+        int counter, count;
+        Scrap style;
+        const char* newCar;
+        const char* wreck;
+    };
+    const Run runs[] = {{1, 1, Scrap::ScrapSportsA, "NewSportsA", "Scrap1"},
+                        {2, 0, Scrap::ScrapPickup, "NewPickup", "Scrap0"},
+                        {3, 1, Scrap::ScrapSportsA, "NewSportsA", "Scrap1"}};
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.counter);
+        Settings::SetString("CarName", "redreliefcar");
+        ScenePrepareManage* spm = LoadMap();
+        ASSERT_TRUE(spm);
+        EXPECT_EQ(Settings::GetInt("e_01"), r.counter);
+        EXPECT_EQ(ScenePrepareManage::count, r.count);
+        EXPECT_EQ(spm->_scrapCarStyle, r.style);
+        EXPECT_EQ(Settings::GetString("CarName"), r.newCar);  // the car the wreck will become
+        ASSERT_TRUE(spm->scrapTarget);
+        EXPECT_EQ(spm->scrapTarget->name(), r.wreck);
+    }
+}
+
+TEST_F(ScenePrepareTest, EachMapCountsItsOwnRunsWithItsOwnPairs) {
+    struct MapCase {
+        const char* map;
+        Scrap first;
+        const char* firstCar;
+    };
+    const MapCase maps[] = {{"e_01", Scrap::ScrapSportsA, "NewSportsA"},
+                            {"e_02", Scrap::ScrapLuxuryA, "NewLuxuryA"},
+                            {"e_03", Scrap::ScrapLuxuryB, "NewLuxuryB"},
+                            {"e_04", Scrap::ScrapSportsB, "NewSportsB"}};
+    for (const MapCase& m : maps) {
+        SCOPED_TRACE(m.map);
+        Settings::SetString("CarName", "bluereliefcar");
+        ScenePrepareManage* spm = LoadMap(m.map);
+        ASSERT_TRUE(spm);
+        EXPECT_EQ(ScenePrepareManage::count, 1);  // each map's first run, whatever came before
+        EXPECT_EQ(spm->_scrapCarStyle, m.first);
+        EXPECT_EQ(Settings::GetString("CarName"), m.firstCar);
+        EXPECT_EQ(Settings::GetString("Scene"), m.map);
+    }
+    for (const char* map : {"e_01", "e_02", "e_03", "e_04"}) EXPECT_EQ(Settings::GetInt(map), 1) << map;
+}
+
+TEST_F(ScenePrepareTest, AnUnknownNameIsAReliefRunWithTheScenesOwnCamera) {
+    for (const char* name : {"", "tractor", "BlueReliefCar"}) {
+        SCOPED_TRACE(name);
+        Settings::DeleteAll();
+        Settings::SetString("CarName", name);
+        ScenePrepareManage* spm = LoadMap();
+        ASSERT_TRUE(spm);
+        EXPECT_EQ(spm->_carKind, ScenePrepareManage::CarKind::ReliefCar);
+        EXPECT_FALSE(spm->isMultiple);
+        EXPECT_EQ(Follow()->deviation, (Vec2{1, 1}));
+        ASSERT_TRUE(spm->playerTarget);
+        EXPECT_EQ(Follow()->target.get(), spm->playerTarget.get());  // the root: no "HeadBody" look-up
+        EXPECT_TRUE(spm->environment_01->activeSelf());
+        EXPECT_EQ(Settings::GetInt("e_01"), 1);
+    }
+}
+
+TEST_F(ScenePrepareTest, AMapOutsideTheTableKeepsStyleAndNameButStillPlacesAWreck) {
+    Settings::SetString("CarName", "greenreliefcar");
+    ScenePrepareManage* spm = LoadMap("test_map");
+    ASSERT_TRUE(spm);
+    EXPECT_EQ(spm->_scrapCarStyle, Scrap::ScrapJeep);
+    EXPECT_EQ(Settings::GetString("CarName"), "greenreliefcar");
+    ASSERT_TRUE(spm->scrapTarget);
+    EXPECT_EQ(spm->scrapTarget->name(), "Scrap1");
+    EXPECT_EQ(Settings::GetString("Scene"), "test_map");
+}
+
+TEST_F(ScenePrepareTest, ABadCounterStartsOverInsteadOfPickingAMissingWreck) {
+    for (int stored : {-5, -1, INT_MAX}) {
+        SCOPED_TRACE(stored);
+        Settings::SetInt("e_01", stored);
+        Settings::SetString("CarName", "bluereliefcar");
+        ScenePrepareManage* spm = LoadMap();
+        ASSERT_TRUE(spm);
+        EXPECT_TRUE(ScenePrepareManage::count == 0 || ScenePrepareManage::count == 1);
+        EXPECT_TRUE(spm->scrapTarget);
+        EXPECT_GT(Settings::GetInt("e_01"), 0);
+    }
+}
+
+TEST_F(ScenePrepareTest, AMapOpenedWithoutAChosenVehicleWarnsAndHasNoPlayer) {
+    Settings::SetString("CarName", "bluereliefcar");
+    ScenePrepareManage* spm = LoadMap("e_01", false);
+    ASSERT_TRUE(spm);
+    EXPECT_FALSE(spm->playerTarget);
+    EXPECT_TRUE(spm->scrapTarget);
+    EXPECT_EQ(CountLogs("App.MgrData.car is empty"), 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ScenePrepareTest, TheVehicleTableKnowsTwelveNames) {
+    EXPECT_EQ(ScenePrepareManage::VehicleIndex("bluereliefcar"), 0);
+    EXPECT_EQ(ScenePrepareManage::VehicleIndex("redreliefcar"), 3);
+    EXPECT_EQ(ScenePrepareManage::VehicleIndex("NewJeep"), 4);
+    EXPECT_EQ(ScenePrepareManage::VehicleIndex("NewSportsC"), 11);
+    EXPECT_EQ(ScenePrepareManage::VehicleIndex("newjeep"), -1);
+}
+
+TEST_F(ScenePrepareTest, TheBorderReadsFourNumbersAndNamesTheFieldOtherwise) {
+    auto bad = LoadSceneFromString(R"({"objects": [{"name": "S", "components": [
+        {"type": "ScenePrepareManage", "cameraBorder": [1, 2, 3]}]}]})", "bad.json", "bad");
+    ASSERT_EQ(bad.faults.size(), 1u);
+    EXPECT_NE(bad.faults[0].find("cameraBorder"), std::string::npos);
+    EXPECT_NE(bad.faults[0].find("four numbers"), std::string::npos);
+}
+
+
+// The four maps as shipped: one kit, each with its own wreck and new-car pairs.
+TEST(MapScenes, EachMapCarriesTheWholeKit) {
+    struct MapCase {
+        const char* name;
+        const char* scrap[2];
+        const char* cars[2];
+    };
+    const MapCase maps[] = {
+        {"e_01", {"Prefabs/ScrapPickup", "Prefabs/ScrapSportsA"}, {"Prefabs/NewPickup", "Prefabs/NewSportsA"}},
+        {"e_02", {"Prefabs/ScrapSedan", "Prefabs/ScrapLuxuryA"}, {"Prefabs/NewSedan", "Prefabs/NewLuxuryA"}},
+        {"e_03", {"Prefabs/ScrapJeep", "Prefabs/ScrapLuxuryB"}, {"Prefabs/NewJeep", "Prefabs/NewLuxuryB"}},
+        {"e_04", {"Prefabs/ScrapSportsC", "Prefabs/ScrapSportsB"}, {"Prefabs/NewSportsC", "Prefabs/NewSportsB"}},
+    };
+    Resources::SetDataDirs(TT_SOURCE_DATA_DIR, TT_BUILD_DATA_DIR);
+    InstallDataLoaders();
+    for (const MapCase& m : maps) {
+        SCOPED_TRACE(m.name);
+        SceneLoadResult loaded = LoadSceneFile(m.name);
+        ASSERT_TRUE(loaded.scene) << (loaded.faults.empty() ? "" : loaded.faults[0]);
+        auto root = [&](const std::string& name) -> GameObject* {
+            for (GameObject* o : loaded.scene->GetRootGameObjects())
+                if (o->name() == name) return o;
+            return nullptr;
+        };
+        GameObject* holder = root("ScenePrepareManage");
+        ASSERT_TRUE(holder);
+        auto* spm = holder->GetComponent<ScenePrepareManage>();
+        ASSERT_TRUE(spm);
+        EXPECT_EQ(spm->sceneName, m.name);
+        for (const Ref<GameObject>* spawn : {&spm->reliefCarTransform, &spm->newCarTransform, &spm->scrapCarTransform})
+            EXPECT_TRUE(*spawn);
+        EXPECT_TRUE(spm->environment_01 && spm->environment_02);
+        ASSERT_EQ(spm->m_ScrapCar.size(), 2u);
+        ASSERT_EQ(spm->_NewCars.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(spm->m_ScrapCar[i]);
+            EXPECT_EQ(spm->m_ScrapCar[i]->path(), m.scrap[i]);
+            ASSERT_TRUE(spm->_NewCars[i]);
+            EXPECT_EQ(spm->_NewCars[i]->path(), m.cars[i]);
+        }
+        // the relief run's camera limits lie inside the new-car run's, both starting at the left edge
+        EXPECT_LT(spm->cameraBorder.x, spm->cameraBorder.y);
+        EXPECT_LE(spm->cameraBorder.y, spm->cameraBorder.w);
+        GameObject* camera = root("Main Camera");
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->tag(), "MainCamera");
+        EXPECT_TRUE(camera->GetComponent<FollowTarget>());
+        GameObject* touches = root("FingerEvent");
+        ASSERT_TRUE(touches);
+        EXPECT_TRUE(touches->GetComponent<FingerDownDetector>() && touches->GetComponent<FingerUpDetector>());
+        GameObject* marks = root("Marks");
+        ASSERT_TRUE(marks);
+        for (const char* mark : {"ApproachZone", "StopZone", "MaintenanceStation", "TerminalStation", "Water",
+                                 "Bridge", "Board", "Creatures", "Props"})
+            EXPECT_TRUE(marks->FindChild(mark)) << mark;
+        GameObject* edges = root("Frontiers");
+        ASSERT_TRUE(edges);
+        EXPECT_EQ(edges->childCount(), 2);
+        GameObject* manager = root("MgrScene");
+        ASSERT_TRUE(manager);
+        auto* exp = manager->GetComponent<MS_EXP>();
+        ASSERT_TRUE(exp);
+        const char* wheels[] = {"JPWheel", "LCAWheel", "LCBWheel", "PUWheel", "SECWheel", "SPAWheel", "SPBWheel", "SPCWheel"};
+        ASSERT_EQ(exp->_wheelSprites.size(), 8u);
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_TRUE(exp->_wheelSprites[i]);
+            EXPECT_EQ(exp->_wheelSprites[i]->path(), std::string("Textures/Wheels/") + wheels[i]);
+        }
+        GameObject* back = root("Back");
+        ASSERT_TRUE(back && back->GetComponent<QuitApp>());
+        EXPECT_EQ(back->GetComponent<QuitApp>()->_BackType, QuitApp::BackType::EXP);
+        GameObject* ui = root("UI Root");
+        ASSERT_TRUE(ui && ui->FindChild("Home"));
+        EXPECT_EQ(ui->FindChild("Home")->GetComponent<Home>()->_NextLevel, "selectcar");
+    }
+}
+
+}  // namespace
+}  // namespace tt
