@@ -14,17 +14,11 @@
 #include "platform/physics2d.h"
 #include "platform/render.h"
 #include "platform/time.h"
+#include "driving/driving_support.h"
 #include "support/game_fixture.h"
 
 namespace tt {
 namespace {
-
-template <class T, class F>
-T* Add(GameObject* o, F&& configure) {
-    auto c = std::make_unique<T>();
-    configure(*c);
-    return static_cast<T*>(o->AddComponent(std::move(c)));
-}
 
 GameObject* Body(const std::string& name, Vec2 at, float mass, const char* tag, GameObject* parent = nullptr) {
     GameObject* o = GameObject::Create(name);
@@ -48,11 +42,7 @@ class CarTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         Physics2D::SetGravity({0, 0});
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetPosition({0, 0, -10});
-        camera = cam->AddComponent<Camera>();
-        camera->orthographic = true;
+        camera = MakeMainCamera({0, 0}, 5);
     }
     void TearDown() override {
         Physics2D::SetGravity({0, -9.81f});

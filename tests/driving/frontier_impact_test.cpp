@@ -11,17 +11,11 @@
 #include "platform/camera.h"
 #include "platform/host.h"
 #include "platform/physics2d.h"
+#include "driving/driving_support.h"
 #include "support/game_fixture.h"
 
 namespace tt {
 namespace {
-
-template <class T, class F>
-T* Add(GameObject* o, F&& configure) {
-    auto c = std::make_unique<T>();
-    configure(*c);
-    return static_cast<T*>(o->AddComponent(std::move(c)));
-}
 
 GameObject* Box(const std::string& name, Vec2 at, Vec2 size, const char* tag, bool body, bool trigger = false,
                 GameObject* parent = nullptr) {
@@ -43,10 +37,7 @@ class FrontierTest : public GameTest {
  protected:
     void SetUp() override {
         GameTest::SetUp();
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetPosition({0, 0, -10});
-        cam->AddComponent<Camera>()->orthographic = true;
+        MakeMainCamera({0, 0}, 5);
         GameObject* zone = Box("MapEdge", {-10, 0}, {2, 4}, "Untagged", false, true);
         zone->AddComponent<FrontierRestriction>();
     }

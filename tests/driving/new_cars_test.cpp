@@ -15,6 +15,7 @@
 #include "platform/physics2d.h"
 #include "platform/physics_joints.h"
 #include "platform/render.h"
+#include "driving/driving_support.h"
 #include "support/game_fixture.h"
 
 namespace tt {
@@ -48,22 +49,11 @@ const std::vector<Vec2> kTrack = {
     {38, 1}, {40, 0.2f}, {42, 0.2f}, {44, 1},                             // dip
     {140, 1}};
 
-float Tilt(const Rigidbody2D& body) {
-    float a = std::fmod(body.rotation(), 360.0f);
-    if (a < 0) a += 360;
-    return a > 180 ? a - 360 : a;
-}
-
 class NewCarsTest : public GameTest, public ::testing::WithParamInterface<NewCarCase> {
  protected:
     void SetUp() override {
         GameTest::SetUp();
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetPosition({0, 2, -10});
-        camera = cam->AddComponent<Camera>();
-        camera->orthographic = true;
-        camera->orthographicSize = 8;
+        camera = MakeMainCamera({0, 2}, 8);
 
         auto t = Resources::Load<Template>(std::string("Prefabs/") + GetParam().name);
         ASSERT_TRUE(t);

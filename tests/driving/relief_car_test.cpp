@@ -10,17 +10,11 @@
 #include "platform/host.h"
 #include "platform/physics2d.h"
 #include "platform/time.h"
+#include "driving/driving_support.h"
 #include "support/game_fixture.h"
 
 namespace tt {
 namespace {
-
-template <class T, class F>
-T* Add(GameObject* o, F&& configure) {
-    auto c = std::make_unique<T>();
-    configure(*c);
-    return static_cast<T*>(o->AddComponent(std::move(c)));
-}
 
 Rigidbody2D* Body(const std::string& name, Vec2 at, GameObject* parent) {
     GameObject* o = GameObject::Create(name);

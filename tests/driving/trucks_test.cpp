@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/physics2d.h"
 #include "platform/time.h"
+#include "driving/driving_support.h"
 #include "support/game_fixture.h"
 
 namespace tt {
@@ -44,22 +45,11 @@ const std::vector<Vec2> kTrack = {
     {39, 1}, {42, 0}, {44, 0}, {47, 1},                                   // dip
     {120, 1}};
 
-float Tilt(const Rigidbody2D& body) {
-    float a = std::fmod(body.rotation(), 360.0f);
-    if (a < 0) a += 360;
-    return a > 180 ? a - 360 : a;
-}
-
 class TrucksTest : public GameTest, public ::testing::WithParamInterface<TruckCase> {
  protected:
     void SetUp() override {
         GameTest::SetUp();
-        GameObject* cam = GameObject::Create("Main Camera");
-        cam->SetTag("MainCamera");
-        cam->transform().SetPosition({0, 2, -10});
-        camera = cam->AddComponent<Camera>();
-        camera->orthographic = true;
-        camera->orthographicSize = 8;
+        camera = MakeMainCamera({0, 2}, 8);
 
         GameObject* ground = GameObject::Create("Ground");
         ground->SetTag("Terrain");
