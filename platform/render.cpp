@@ -78,6 +78,41 @@ void Announce(Renderer& r, bool visible) {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp(std::isfinite(v) ? v : 0, 0, 1) * 255)); }
 
+// Cuts a convex polygon (screen pixels) to the rectangle [0, w] × [0, h], carrying the texture
+// coordinates along. SDL 2.26's software renderer reads outside the picture when a mirrored quad
+// reaches past the screen's edge, and crashes; a mirrored quad is therefore cut to the screen first.
+std::vector<SDL_Vertex> ClipToScreen(const SDL_Vertex* in, int n, float w, float h) {
+    std::vector<SDL_Vertex> poly(in, in + n), next;
+    auto cut = [&](auto inside, auto cross) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const SDL_Vertex& a = poly[i];
+            const SDL_Vertex& b = poly[(i + 1) % poly.size()];
+            if (inside(a)) next.push_back(a);
+            if (inside(a) != inside(b)) {
+                float t = cross(a, b);
+                SDL_Vertex v = a;
+                v.position = {a.position.x + (b.position.x - a.position.x) * t,
+                              a.position.y + (b.position.y - a.position.y) * t};
+                v.tex_coord = {a.tex_coord.x + (b.tex_coord.x - a.tex_coord.x) * t,
+                               a.tex_coord.y + (b.tex_coord.y - a.tex_coord.y) * t};
+                next.push_back(v);
+            }
+        }
+        poly.swap(next);
+    };
+    auto edge = [&](bool horizontal, float limit, bool keepBelow) {
+        auto coord = [horizontal](const SDL_Vertex& v) { return horizontal ? v.position.x : v.position.y; };
+        cut([=](const SDL_Vertex& v) { return keepBelow ? coord(v) <= limit : coord(v) >= limit; },
+            [=](const SDL_Vertex& a, const SDL_Vertex& b) { return (limit - coord(a)) / (coord(b) - coord(a)); });
+    };
+    edge(true, 0, false);
+    edge(true, w, true);
+    edge(false, 0, false);
+    edge(false, h, true);
+    return poly;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------ SortingLayers
@@ -283,7 +318,24 @@ void Render::Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int
             v[i].color = c;
             v[i].tex_coord = {q.uv[i].x, q.uv[i].y};
         }
-        SDL_RenderGeometry(renderer, t, v, 4, kIndices, 6);
+        auto cross = [](SDL_FPoint a, SDL_FPoint b, SDL_FPoint c) {
+            return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        };
+        bool mirrored = cross(v[0].position, v[1].position, v[2].position) *
+                            cross(v[0].tex_coord, v[1].tex_coord, v[2].tex_coord) < 0;
+        bool onScreen = true;
+        for (const SDL_Vertex& corner : v)
+            onScreen = onScreen && corner.position.x >= 0 && corner.position.x <= width &&
+                       corner.position.y >= 0 && corner.position.y <= height;
+        if (!mirrored || onScreen) {
+            SDL_RenderGeometry(renderer, t, v, 4, kIndices, 6);
+            continue;
+        }
+        std::vector<SDL_Vertex> cut = ClipToScreen(v, 4, float(width), float(height));
+        for (size_t i = 2; i < cut.size(); ++i) {  // a fan of triangles over the cut polygon
+            SDL_Vertex tri[3] = {cut[0], cut[i - 1], cut[i]};
+            SDL_RenderGeometry(renderer, t, tri, 3, nullptr, 0);
+        }
     }
     while (nextMesh < frame.meshes.size()) drawMesh(frame.meshes[nextMesh++]);
 }

@@ -282,6 +282,19 @@ TEST_F(HostTest, HeadlessScreenshotShowsTheSpriteWhereItIs) {
         EXPECT_EQ(PixelsOf(shot, {{435, 326}, {589, 442}, {100, 100}, {350, 384}}),
                   (std::vector<Color>{c.topLeft, c.bottomRight, kBlack, kBlack}));
     }
+    // a big mirrored picture reaching past both edges of the screen (the software renderer crashed on
+    // it): the part on screen shows the picture's left half, mirrored
+    std::string big = ReadFile(kFixtures / "quadrants.svg");
+    big.replace(big.find("width=\"40\" height=\"30\""), 22, "width=\"400\" height=\"300\"");
+    r->sprite = Sprite::Whole(Texture::Decode(big, error));
+    ASSERT_TRUE(r->sprite) << error;
+    o->transform().SetLocalScale({10, 10, 1});  // 40 × 30 units
+    o->transform().SetPosition({-8, 0, 0});
+    r->flipX = true;
+    r->flipY = false;
+    ASSERT_TRUE(Host::Step());
+    ASSERT_TRUE(Host::SaveScreenshot(shot));
+    EXPECT_EQ(PixelsOf(shot, {{600, 100}, {600, 700}}), (std::vector<Color>{kRed, kBlue}));
     EXPECT_FALSE(Host::SaveScreenshot("/proc/no/such/dir/shot.png"));  // a failure says so
 }
 
