@@ -150,17 +150,30 @@ void RecordTriangles(FrameList& frame, const Camera& camera, const WorldTriangle
         k.c = tris.colors && i < static_cast<int>(tris.colors->size()) ? Tint((*tris.colors)[i], tint) : tint;
         return k;
     };
+    // where each vertex lands on the screen, once per vertex; a corner behind the near plane cannot be
+    // projected (such a triangle is not drawn)
+    thread_local std::vector<Vec3> view;
+    thread_local std::vector<char> projectable;
+    view.resize(world.size());
+    projectable.resize(world.size());
+    for (int i = 0; i < n; ++i) {
+        projectable[i] = camera.orthographic || camera.WorldToCamera(world[i]).z >= camera.nearClipPlane;
+        if (projectable[i]) view[i] = camera.WorldToViewportPoint(world[i]);
+    }
+    // a triangle wholly to one side of the view is not cut into repeats nor drawn (a map's terrain is
+    // mostly off screen)
+    auto outside = [&](int a, int b, int c) {
+        const Vec3 &p = view[a], &q = view[b], &r = view[c];
+        return (p.x < 0 && q.x < 0 && r.x < 0) || (p.x > 1 && q.x > 1 && r.x > 1) ||
+               (p.y < 0 && q.y < 0 && r.y < 0) || (p.y > 1 && q.y > 1 && r.y > 1);
+    };
     for (size_t t = 0; t + 2 < index.size(); t += 3) {
         int a = index[t], b = index[t + 1], c = index[t + 2];
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
             skipped = true;
             continue;
         }
-        // a corner behind the near plane cannot be projected: such a triangle is not drawn
-        if (!camera.orthographic && (camera.WorldToCamera(world[a]).z < camera.nearClipPlane ||
-                                     camera.WorldToCamera(world[b]).z < camera.nearClipPlane ||
-                                     camera.WorldToCamera(world[c]).z < camera.nearClipPlane))
-            continue;
+        if (!projectable[a] || !projectable[b] || !projectable[c] || outside(a, b, c)) continue;
         batch.Triangle(corner(a), corner(b), corner(c));
     }
     if (skipped) {
