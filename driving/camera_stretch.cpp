@@ -35,24 +35,22 @@ void CameraStretch::SetUpTween() {
 }
 
 void CameraStretch::OnEnter(Collider2D& other) {
-    if (!other.gameObject().CompareTag("Player") || !m_camera || !m_tween) return;
-    Vec3 p = m_camera->transform().localPosition();
-    m_tween->from = {p.x, p.y, startPosZ};
-    m_tween->to = {p.x, p.y, targetPosZ};
-    m_tween->method = UITweener::Method::EaseInOut;
-    m_tween->duration = stretchTime;
-    m_tween->PlayForward();
+    if (PrepareTween(other)) m_tween->PlayForward();
 }
 
 void CameraStretch::OnExit(Collider2D& other) {
-    if (!other.gameObject().CompareTag("Player") || !m_camera || !m_tween) return;
     // the same from and to, turned round from wherever the tween stands
+    if (PrepareTween(other)) m_tween->PlayReverse();
+}
+
+bool CameraStretch::PrepareTween(Collider2D& other) {
+    if (!other.gameObject().CompareTag("Player") || !m_camera || !m_tween) return false;
     Vec3 p = m_camera->transform().localPosition();
     m_tween->from = {p.x, p.y, startPosZ};
     m_tween->to = {p.x, p.y, targetPosZ};
     m_tween->method = UITweener::Method::EaseInOut;
     m_tween->duration = stretchTime;
-    m_tween->PlayReverse();
+    return true;
 }
 
 TT_REGISTER_COMPONENT(CameraStretch) {

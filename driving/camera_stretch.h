@@ -20,6 +20,7 @@ class CameraStretch : public Component {
  private:
     void OnEnter(Collider2D& other);
     void OnExit(Collider2D& other);
+    bool PrepareTween(Collider2D& other);  // false unless the vehicle's body entered or left
     void SetUpTween();
     Ref<GameObject> m_camera;       // the object tagged "MainCamera"
     Ref<TweenPosition> m_tween;     // its position tween
