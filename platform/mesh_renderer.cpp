@@ -40,10 +40,21 @@ void ClipHalf(std::vector<Corner>& poly, std::vector<Corner>& out, int axis, flo
     poly.swap(out);
 }
 
+// Triangles cut at every repeat of their picture, still in the space their corners were given in:
+// positions, final texture coordinates (inside the picture), untinted colours and fanned indices.
+// `ranges[t]` is where source triangle t's part of the vertices and indices starts.
+struct CutMesh {
+    std::vector<Vec3> p;
+    std::vector<Vec2> uv;
+    std::vector<Color> c;
+    std::vector<int> indices;
+    struct Range { int vertex, index; };
+    std::vector<Range> ranges;  // one per source triangle, plus one at the end
+};
+
 class Batch {
  public:
-    Batch(const Camera& camera, const std::shared_ptr<Texture>& texture, Rect rect) : m_camera(camera) {
-        m_mesh.texture = texture;
+    Batch(CutMesh& out, const std::shared_ptr<Texture>& texture, Rect rect) : m_out(out), m_textured(texture != nullptr) {
         if (texture) {
             float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
             m_u0 = rect.x / w;
@@ -66,24 +77,23 @@ class Batch {
         while (kept > 1 && same(poly[kept - 1], poly[0])) --kept;
         poly.resize(kept);
         if (poly.size() < 3) return;
-        int base = static_cast<int>(m_mesh.position.size());
+        int base = static_cast<int>(m_out.p.size());
         for (const Corner& k : poly) {
-            Vec3 v = m_camera.WorldToViewportPoint(k.p);
-            m_mesh.position.push_back({v.x, v.y});
+            m_out.p.push_back(k.p);
             float u = Clamp(k.uv.x - cell.x, 0, 1), t = Clamp(k.uv.y - cell.y, 0, 1);
-            m_mesh.uv.push_back({m_u0 + u * m_du, m_v0 + (1 - t) * m_dv});
-            m_mesh.color.push_back(k.c);
+            m_out.uv.push_back({m_u0 + u * m_du, m_v0 + (1 - t) * m_dv});
+            m_out.c.push_back(k.c);
         }
         for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) {
-            m_mesh.indices.push_back(base);
-            m_mesh.indices.push_back(base + i);
-            m_mesh.indices.push_back(base + i + 1);
+            m_out.indices.push_back(base);
+            m_out.indices.push_back(base + i);
+            m_out.indices.push_back(base + i + 1);
         }
     }
 
     void Triangle(const Corner& a, const Corner& b, const Corner& c) {
         m_poly.assign({a, b, c});
-        if (!m_mesh.texture) {
+        if (!m_textured) {
             Polygon(m_poly, {});
             return;
         }
@@ -94,11 +104,7 @@ class Batch {
         float u0 = std::floor(minU), v0 = std::floor(minV);
         float u1 = std::max(u0 + 1, std::ceil(maxU)), v1 = std::max(v0 + 1, std::ceil(maxV));
         float cells = (u1 - u0) * (v1 - v0);
-        if (cells == 1) {
-            Polygon(m_poly, {u0, v0});
-            return;
-        }
-        if (cells > kMaxCellsPerTriangle) {
+        if (cells == 1 || cells > kMaxCellsPerTriangle) {
             Polygon(m_poly, {u0, v0});
             return;
         }
@@ -114,14 +120,95 @@ class Batch {
         }
     }
 
-    DrawMesh& mesh() { return m_mesh; }
+    // Marks where the next source triangle's share begins.
+    void Mark() { m_out.ranges.push_back({static_cast<int>(m_out.p.size()), static_cast<int>(m_out.indices.size())}); }
 
  private:
-    const Camera& m_camera;
-    DrawMesh m_mesh;
+    CutMesh& m_out;
+    bool m_textured;
     float m_u0 = 0, m_du = 1, m_v0 = 0, m_dv = 1;
     std::vector<Corner> m_poly, m_cut, m_tmp;
 };
+
+// Cuts the triangles that `keep` lets through (all when it is null); the others get an empty range.
+// Returns false when a triangle names a vertex that is not there (it is skipped).
+bool Cut(const WorldTriangles& tris, const std::shared_ptr<Texture>& texture, Rect rect,
+         const std::vector<char>* keep, CutMesh& out) {
+    out = {};
+    const auto& points = *tris.world;
+    const auto& index = *tris.triangles;
+    const int n = static_cast<int>(points.size());
+    Batch batch(out, tris.uv ? texture : nullptr, rect);
+    bool complete = true;
+    auto corner = [&](int i) {
+        Corner k;
+        k.p = points[i];
+        k.uv = tris.uv && i < static_cast<int>(tris.uv->size()) ? (*tris.uv)[i] : Vec2{};
+        k.c = tris.colors && i < static_cast<int>(tris.colors->size()) ? (*tris.colors)[i] : Color{};
+        return k;
+    };
+    for (size_t t = 0; t + 2 < index.size(); t += 3) {
+        batch.Mark();
+        int a = index[t], b = index[t + 1], c = index[t + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+            complete = false;
+            continue;
+        }
+        if (keep && !(*keep)[t / 3]) continue;
+        batch.Triangle(corner(a), corner(b), corner(c));
+    }
+    batch.Mark();
+    return complete;
+}
+
+void WarnBadIndices() {
+    static bool warned = false;
+    if (!warned) LogWarning("a mesh names vertices it does not have: those triangles are not drawn");
+    warned = true;
+}
+
+// Which triangles can be seen: all their corners in front of the camera's near plane (a corner behind
+// it cannot be projected), and not wholly to one side of the view (a map's terrain is mostly off screen).
+void VisibleTriangles(const Camera& camera, const std::vector<Vec3>& world, const std::vector<int>& index,
+                      std::vector<char>& visible) {
+    thread_local std::vector<Vec3> view;
+    thread_local std::vector<char> projectable;
+    const int n = static_cast<int>(world.size());
+    view.resize(world.size());
+    projectable.resize(world.size());
+    for (int i = 0; i < n; ++i) {
+        projectable[i] = camera.orthographic || camera.WorldToCamera(world[i]).z >= camera.nearClipPlane;
+        if (projectable[i]) view[i] = camera.WorldToViewportPoint(world[i]);
+    }
+    visible.assign(index.size() / 3, 0);
+    for (size_t t = 0; t + 2 < index.size(); t += 3) {
+        int a = index[t], b = index[t + 1], c = index[t + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+        if (!projectable[a] || !projectable[b] || !projectable[c]) continue;
+        const Vec3 &p = view[a], &q = view[b], &r = view[c];
+        bool aside = (p.x < 0 && q.x < 0 && r.x < 0) || (p.x > 1 && q.x > 1 && r.x > 1) ||
+                     (p.y < 0 && q.y < 0 && r.y < 0) || (p.y > 1 && q.y > 1 && r.y > 1);
+        visible[t / 3] = !aside;
+    }
+}
+
+// Appends the visible triangles' cut parts to `mesh`: each point placed by `toWorld`, projected and tinted.
+template <class ToWorld>
+void Emit(const CutMesh& cut, const std::vector<char>& visible, const Camera& camera, ToWorld toWorld, Color tint,
+          DrawMesh& mesh) {
+    for (size_t t = 0; t + 1 < cut.ranges.size() && t < visible.size(); ++t) {
+        if (!visible[t]) continue;
+        const CutMesh::Range from = cut.ranges[t], to = cut.ranges[t + 1];
+        const int base = static_cast<int>(mesh.position.size()) - from.vertex;
+        for (int v = from.vertex; v < to.vertex; ++v) {
+            Vec3 screen = camera.WorldToViewportPoint(toWorld(cut.p[v]));
+            mesh.position.push_back({screen.x, screen.y});
+            mesh.uv.push_back(cut.uv[v]);
+            mesh.color.push_back(Tint(cut.c[v], tint));
+        }
+        for (int i = from.index; i < to.index; ++i) mesh.indices.push_back(cut.indices[i] + base);
+    }
+}
 
 }  // namespace
 
@@ -138,50 +225,14 @@ Bounds Mesh::LocalBounds() const {
 void RecordTriangles(FrameList& frame, const Camera& camera, const WorldTriangles& tris,
                      const std::shared_ptr<Texture>& texture, Rect rect, Color tint) {
     if (!tris.world || !tris.triangles || tint.a <= 0) return;
-    const auto& world = *tris.world;
-    const auto& index = *tris.triangles;
-    const int n = static_cast<int>(world.size());
-    Batch batch(camera, tris.uv ? texture : nullptr, rect);
-    bool skipped = false;
-    auto corner = [&](int i) {
-        Corner k;
-        k.p = world[i];
-        k.uv = tris.uv && i < static_cast<int>(tris.uv->size()) ? (*tris.uv)[i] : Vec2{};
-        k.c = tris.colors && i < static_cast<int>(tris.colors->size()) ? Tint((*tris.colors)[i], tint) : tint;
-        return k;
-    };
-    // where each vertex lands on the screen, once per vertex; a corner behind the near plane cannot be
-    // projected (such a triangle is not drawn)
-    thread_local std::vector<Vec3> view;
-    thread_local std::vector<char> projectable;
-    view.resize(world.size());
-    projectable.resize(world.size());
-    for (int i = 0; i < n; ++i) {
-        projectable[i] = camera.orthographic || camera.WorldToCamera(world[i]).z >= camera.nearClipPlane;
-        if (projectable[i]) view[i] = camera.WorldToViewportPoint(world[i]);
-    }
-    // a triangle wholly to one side of the view is not cut into repeats nor drawn (a map's terrain is
-    // mostly off screen)
-    auto outside = [&](int a, int b, int c) {
-        const Vec3 &p = view[a], &q = view[b], &r = view[c];
-        return (p.x < 0 && q.x < 0 && r.x < 0) || (p.x > 1 && q.x > 1 && r.x > 1) ||
-               (p.y < 0 && q.y < 0 && r.y < 0) || (p.y > 1 && q.y > 1 && r.y > 1);
-    };
-    for (size_t t = 0; t + 2 < index.size(); t += 3) {
-        int a = index[t], b = index[t + 1], c = index[t + 2];
-        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
-            skipped = true;
-            continue;
-        }
-        if (!projectable[a] || !projectable[b] || !projectable[c] || outside(a, b, c)) continue;
-        batch.Triangle(corner(a), corner(b), corner(c));
-    }
-    if (skipped) {
-        static bool warned = false;
-        if (!warned) LogWarning("a mesh names vertices it does not have: those triangles are not drawn");
-        warned = true;
-    }
-    if (!batch.mesh().indices.empty()) frame.Add(std::move(batch.mesh()));
+    thread_local std::vector<char> visible;
+    thread_local CutMesh cut;
+    VisibleTriangles(camera, *tris.world, *tris.triangles, visible);
+    if (!Cut(tris, texture, rect, &visible, cut)) WarnBadIndices();
+    DrawMesh mesh;
+    mesh.texture = tris.uv ? texture : nullptr;
+    Emit(cut, visible, camera, [](Vec3 p) { return p; }, tint, mesh);
+    if (!mesh.indices.empty()) frame.Add(std::move(mesh));
 }
 
 // ------------------------------------------------------------------------------------- MeshRenderer
@@ -202,6 +253,17 @@ Bounds MeshRenderer::bounds() const {
     return b;
 }
 
+// The cut of a mesh into repeats, made in the mesh's own space and kept while the mesh, its picture and
+// the part of the picture stay the same: a map's terrain is cut once, not every frame.
+struct MeshRenderer::CutCache {
+    Mesh mesh;
+    bool textured = false;
+    int width = 0, height = 0;  // the picture's size: the cut's coordinates are fractions of it
+    Rect rect;
+    CutMesh cut;
+    int changes = 0;  // frames in a row the mesh had changed
+};
+
 void MeshRenderer::Record(FrameList& frame, const Camera& camera) const {
     if (color.a <= 0) return;
     // the world positions are made afresh each frame: the owner may have moved any vertex
@@ -214,9 +276,42 @@ void MeshRenderer::Record(FrameList& frame, const Camera& camera) const {
                                   : Rect{});
     // without texture coordinates there is nothing to map the picture by: plain colour
     if (mesh.uv.empty()) picture = nullptr;
-    WorldTriangles tris{&world, picture ? &mesh.uv : nullptr, mesh.colors.empty() ? nullptr : &mesh.colors,
-                        &mesh.triangles};
-    RecordTriangles(frame, camera, tris, picture, rect, color);
+
+    if (!m_cut) m_cut = std::make_shared<CutCache>();
+    CutCache& cache = *m_cut;
+    const int width = picture ? picture->width() : 0, height = picture ? picture->height() : 0;
+    bool same = cache.textured == (picture != nullptr) && cache.width == width && cache.height == height &&
+                cache.rect.x == rect.x && cache.rect.y == rect.y &&
+                cache.rect.width == rect.width && cache.rect.height == rect.height &&
+                cache.mesh.vertices == mesh.vertices && cache.mesh.uv == mesh.uv &&
+                cache.mesh.colors == mesh.colors && cache.mesh.triangles == mesh.triangles &&
+                !cache.cut.ranges.empty();
+    cache.changes = same ? 0 : cache.changes + 1;
+    // a mesh edited every frame (the water's surface) is cut afresh, only where it can be seen; now and
+    // then it is kept again in case it has come to rest
+    if (cache.changes >= 2 && cache.changes % 30 != 0) {
+        WorldTriangles tris{&world, picture ? &mesh.uv : nullptr, mesh.colors.empty() ? nullptr : &mesh.colors,
+                            &mesh.triangles};
+        RecordTriangles(frame, camera, tris, picture, rect, color);
+        return;
+    }
+    if (!same) {
+        cache.mesh = mesh;
+        cache.textured = picture != nullptr;
+        cache.width = width;
+        cache.height = height;
+        cache.rect = rect;
+        WorldTriangles local{&cache.mesh.vertices, picture ? &cache.mesh.uv : nullptr,
+                             cache.mesh.colors.empty() ? nullptr : &cache.mesh.colors, &cache.mesh.triangles};
+        if (!Cut(local, picture, rect, nullptr, cache.cut)) WarnBadIndices();
+    }
+    thread_local std::vector<char> visible;
+    VisibleTriangles(camera, world, mesh.triangles, visible);
+    DrawMesh out;
+    out.texture = picture;
+    const Transform& t = transform();
+    Emit(cache.cut, visible, camera, [&t](Vec3 p) { return t.TransformPoint(p); }, color, out);
+    if (!out.indices.empty()) frame.Add(std::move(out));
 }
 
 // ------------------------------------------------------------------------------------- scene data

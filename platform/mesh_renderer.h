@@ -47,6 +47,10 @@ class MeshRenderer : public Renderer, public AlphaControl {
     Bounds bounds() const override;
     bool HasGeometry() const override;
     void Record(FrameList& frame, const Camera& camera) const override;
+
+ private:
+    struct CutCache;
+    mutable std::shared_ptr<CutCache> m_cut;  // the mesh cut into its picture's repeats, kept while unchanged
 };
 
 // Projects world-space triangles into the frame as one batch: tiles repeating texture coordinates,

@@ -146,6 +146,23 @@ TEST_F(MeshTest, RepeatingTextureCoordinatesAreCutIntoTilesInsideThePicture) {
             EXPECT_EQ(Shot(static_cast<int>(left + (tile * 2 + 0.4f) * 76.8f), row), kRed);
             EXPECT_EQ(Shot(static_cast<int>(left + (tile * 2 + 1.6f) * 76.8f), row), kBlue);
         }
+
+    // the cut is kept while the mesh stays the same: the tiles still follow the object when it moves
+    // and turns, and a new picture or fewer repeats are cut afresh
+    r->transform().SetPosition({1, 0, 0});
+    r->transform().SetRotation(Quat::Euler(0, 0, 180));  // now blue on each tile's left unit
+    ASSERT_TRUE(Host::Step());
+    EXPECT_EQ(Shot(static_cast<int>(left + 1.4f * 76.8f), 384 + 10), kBlue);
+    EXPECT_EQ(Shot(static_cast<int>(left + 2.6f * 76.8f), 384 + 10), kRed);
+    r->mesh = Square(6, 1);  // one picture across: red on the square's left (after the turn: its right)
+    ASSERT_TRUE(Host::Step());
+    EXPECT_EQ(Shot(static_cast<int>(left + 1.4f * 76.8f), 384 + 10), kBlue);
+    EXPECT_EQ(Shot(static_cast<int>(left + 5.4f * 76.8f), 384 + 10), kRed);  // a tile's blue left before
+    SDL_Surface* green = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(green, nullptr, SDL_MapRGBA(green->format, 0, 255, 0, 255));
+    r->texture = Texture::FromSurface(green);
+    ASSERT_TRUE(Host::Step());
+    EXPECT_EQ(Shot(static_cast<int>(left + 3.6f * 76.8f), 384 + 10), (Color{0, 1, 0, 1}));
 }
 
 TEST_F(MeshTest, BrokenMeshesDrawWhatTheyCanAndNeverReadPastTheirVertices) {
