@@ -93,13 +93,6 @@ GameObject* Title::ButtonFace() const {
     return face ? &face->gameObject() : nullptr;
 }
 
-void TitleCameraFollow::OnLateUpdate() {
-    if (!target) return;
-    Vec3 p = transform().position();
-    p.x = target->transform().position().x + offsetX;
-    transform().SetPosition(p);
-}
-
 TT_REGISTER_COMPONENT(Title) {
     t.Field("chineseTitle", &Title::chineseTitle);
     t.Field("englishTitle", &Title::englishTitle);
@@ -111,11 +104,6 @@ TT_REGISTER_COMPONENT(Title) {
     t.Field("trigger_1", &Title::trigger_1);
     t.Field("trigger_2", &Title::trigger_2);
     t.Field("car", &Title::car);
-}
-
-TT_REGISTER_COMPONENT(TitleCameraFollow) {
-    t.Field("target", &TitleCameraFollow::target);
-    t.Field("offsetX", &TitleCameraFollow::offsetX);
 }
 
 }  // namespace tt

@@ -46,15 +46,4 @@ class Title : public Component {
     bool m_clicked = false;
 };
 
-// Keeps the camera beside the truck along x; its height stays where the scene put it, so the
-// landscape never bobs.
-class TitleCameraFollow : public Component {
-    TT_COMPONENT(TitleCameraFollow)
- public:
-    Ref<GameObject> target;
-    float offsetX = 0;  // camera x minus target x
-
-    void OnLateUpdate() override;
-};
-
 }  // namespace tt

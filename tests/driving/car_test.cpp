@@ -86,18 +86,9 @@ class CarTest : public GameTest {
     Rigidbody2D* WheelBody(int i) const { return wheels[i]->GetComponent<Rigidbody2D>(); }
     float ChassisScreenX() const { return camera->WorldToScreenPoint(car->carBody->transform().position()).x; }
     void Down(float screenX, GameObject* under = nullptr, int finger = 0) {
-        FingerDownEvent e;
-        e.finger = finger;
-        e.position = {screenX, Host::ScreenSize().y * 0.5f};
-        e.selection = Ref<GameObject>(under);
-        car->OnFingerDown(e);
+        FingerDownAt(*car, screenX, under, finger);
     }
-    void Up(float screenX, int finger = 0) {
-        FingerUpEvent e;
-        e.finger = finger;
-        e.position = {screenX, Host::ScreenSize().y * 0.5f};
-        car->OnFingerUp(e);
-    }
+    void Up(float screenX, int finger = 0) { FingerUpAt(*car, screenX, finger); }
     void Step() { World::Frame(Time::fixedDeltaTime()); }
     bool RevOnTouch(Car::CarKind kind, Car::ControlState control) {
         Build(kind, true);

@@ -1,10 +1,12 @@
 #pragma once
 // Small pieces the driving tests share: adding a configured component, an orthographic main camera,
-// and a body's tilt.
+// a body's tilt, and fingers going down and up as the touch detectors deliver them.
 #include <cmath>
 #include <memory>
 
+#include "driving/car.h"
 #include "platform/camera.h"
+#include "platform/host.h"
 #include "platform/object.h"
 #include "platform/physics2d.h"
 
@@ -34,6 +36,21 @@ inline float Tilt(const Rigidbody2D& body) {
     float a = std::fmod(body.rotation(), 360.0f);
     if (a < 0) a += 360;
     return a > 180 ? a - 360 : a;
+}
+
+// A finger down (or up) at screen x (pixels), halfway up the screen, on `under` if given.
+inline void FingerDownAt(Car& car, float screenX, GameObject* under = nullptr, int finger = 0) {
+    FingerDownEvent e;
+    e.finger = finger;
+    e.position = {screenX, Host::ScreenSize().y * 0.5f};
+    e.selection = Ref<GameObject>(under);
+    car.OnFingerDown(e);
+}
+inline void FingerUpAt(Car& car, float screenX, int finger = 0) {
+    FingerUpEvent e;
+    e.finger = finger;
+    e.position = {screenX, Host::ScreenSize().y * 0.5f};
+    car.OnFingerUp(e);
 }
 
 }  // namespace tt

@@ -57,11 +57,7 @@ class FrontierTest : public GameTest {
     bool WheelLocked() const {
         return HasFlag(wheel->GetComponent<Rigidbody2D>()->constraints, RigidbodyConstraints2D::FreezeRotation);
     }
-    void TouchLeftOfTheTruck() {
-        FingerDownEvent e;
-        e.position = {10, Host::ScreenSize().y * 0.5f};
-        car->OnFingerDown(e);
-    }
+    void TouchLeftOfTheTruck() { FingerDownAt(*car, 10); }
 
     GameObject* root = nullptr;
     GameObject* head = nullptr;

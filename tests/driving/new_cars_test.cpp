@@ -74,16 +74,8 @@ class NewCarsTest : public GameTest, public ::testing::WithParamInterface<NewCar
     }
     Rigidbody2D* Chassis() const { return car->chassis(); }
     // A finger on the screen at this fraction of its width, as the touch detectors deliver it.
-    void Touch(float screenFraction) {
-        FingerDownEvent e;
-        e.position = {Host::ScreenSize().x * screenFraction, Host::ScreenSize().y * 0.5f};
-        car->OnFingerDown(e);
-    }
-    void Lift(float screenFraction) {
-        FingerUpEvent e;
-        e.position = {Host::ScreenSize().x * screenFraction, Host::ScreenSize().y * 0.5f};
-        car->OnFingerUp(e);
-    }
+    void Touch(float screenFraction) { FingerDownAt(*car, Host::ScreenSize().x * screenFraction); }
+    void Lift(float screenFraction) { FingerUpAt(*car, Host::ScreenSize().x * screenFraction); }
     // Keeps the camera on the chassis so "right of the car" stays on the screen.
     void DriveFor(float seconds, float* maxTilt = nullptr, float* maxWheelGap = nullptr) {
         for (float t = 0; t < seconds; t += 0.1f) {

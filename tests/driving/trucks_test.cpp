@@ -70,16 +70,8 @@ class TrucksTest : public GameTest, public ::testing::WithParamInterface<TruckCa
     }
     Rigidbody2D* Chassis() const { return car->chassis(); }
     // A finger on the screen at this fraction of its width, as the touch detectors deliver it.
-    void Touch(float screenFraction) {
-        FingerDownEvent e;
-        e.position = {Host::ScreenSize().x * screenFraction, Host::ScreenSize().y * 0.5f};
-        car->OnFingerDown(e);
-    }
-    void Lift(float screenFraction) {
-        FingerUpEvent e;
-        e.position = {Host::ScreenSize().x * screenFraction, Host::ScreenSize().y * 0.5f};
-        car->OnFingerUp(e);
-    }
+    void Touch(float screenFraction) { FingerDownAt(*car, Host::ScreenSize().x * screenFraction); }
+    void Lift(float screenFraction) { FingerUpAt(*car, Host::ScreenSize().x * screenFraction); }
     // Keeps the camera on the chassis so "right of the truck" stays on the screen.
     void DriveFor(float seconds, float* maxTilt = nullptr) {
         for (float t = 0; t < seconds; t += 0.1f) {

@@ -40,10 +40,7 @@ class SelectMapTest : public GameTest {
         std::string why;
         auto point = PlayRunner::ResolvePoint({name}, why);
         ASSERT_TRUE(point) << why;
-        Input::InjectPointer(0, PointerPhase::Began, *point);
-        Frame();
-        Input::InjectPointer(0, PointerPhase::Ended, *point);
-        Frame();
+        TapAt(*point);
     }
     bool Tappable(const char* map) { return Find(map)->GetComponent<Collider2D>()->enabled(); }
     float FadeAlpha() const { return FadeScene::_Fade ? FadeScene::_Fade->alpha() : 0.0f; }

@@ -34,10 +34,7 @@ class SelectCarTest : public GameTest {
         std::string why;
         auto point = PlayRunner::ResolvePoint({name}, why);
         ASSERT_TRUE(point) << why;
-        Input::InjectPointer(0, PointerPhase::Began, *point);
-        Frame();
-        Input::InjectPointer(0, PointerPhase::Ended, *point);
-        Frame();
+        TapAt(*point);
     }
     GameObject* Truck(const std::string& name) { return Find(name); }
     float FadeAlpha() const { return FadeScene::_Fade ? FadeScene::_Fade->alpha() : 0.0f; }

@@ -42,10 +42,7 @@ class TitleTest : public GameTest {
     void Tap(GameObject& target) {
         auto at = UI::ScreenPointOf(target);
         ASSERT_TRUE(at.has_value());
-        Input::InjectPointer(0, PointerPhase::Began, *at);
-        Frame();
-        Input::InjectPointer(0, PointerPhase::Ended, *at);
-        Frame();
+        TapAt(*at);
     }
     Rigidbody2D* CarBody() const { return title->car->GetComponent<Rigidbody2D>(); }
     float X(const Ref<GameObject>& o) const { return o->transform().position().x; }

@@ -54,10 +54,7 @@ class ConfirmViewTest : public GameTest {
     void Tap(GameObject& target) {
         auto at = UI::ScreenPointOf(target);
         ASSERT_TRUE(at.has_value()) << target.name();
-        Input::InjectPointer(1, PointerPhase::Began, *at);
-        Frame();
-        Input::InjectPointer(1, PointerPhase::Ended, *at);
-        Frame();
+        TapAt(*at, 1);
         Frame();  // the view is gone at the end of the frame it answered in
     }
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/serialize.h"
@@ -51,6 +52,13 @@ class GameTest : public ::testing::Test {
         for (const char* s : {"", "-wal", "-shm", "-journal", ".corrupt"}) std::filesystem::remove(prefs + s, ec);
     }
     void Frame() { World::Frame(1.0f / 60.0f); }
+    // A finger down and up at a screen point (pixels), a frame each, the way a child taps.
+    void TapAt(Vec2 point, int finger = 0) {
+        Input::InjectPointer(finger, PointerPhase::Began, point);
+        Frame();
+        Input::InjectPointer(finger, PointerPhase::Ended, point);
+        Frame();
+    }
     void Run(float seconds) { World::Run(seconds); }
     int CountLogs(const std::string& text) const {
         int n = 0;
