@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "app/play_script.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/scene.h"
+#include "platform/host/host.h"
+#include "platform/ui/input.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/scene.h"
 
 namespace tt {
 

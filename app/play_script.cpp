@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/serialize.h"
-#include "platform/settings.h"
+#include "platform/anim/animation.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/ui/input.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/data/serialize.h"
+#include "platform/data/settings.h"
 
 namespace tt {
 namespace {

@@ -1,7 +1,7 @@
 // Play scripts ("tap SomeButton") find UI widgets through the UI camera: the main camera does not see
 // them. Installed once at start-up; the runner falls back to the main camera for everything else.
 #include "app/play_script.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 namespace {

@@ -13,13 +13,13 @@
 #include "core/app.h"
 #include "driving/car.h"
 #include "driving/scene_prepare_manage.h"
-#include "platform/host.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/serialize.h"
-#include "platform/settings.h"
-#include "platform/world.h"
+#include "platform/host/host.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/core/scene.h"
+#include "platform/data/serialize.h"
+#include "platform/data/settings.h"
+#include "platform/core/world.h"
 
 using namespace tt;
 

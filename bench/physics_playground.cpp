@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/physics2d.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
 
 using namespace tt;
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/mesh_renderer.h"
-#include "platform/object.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/render/render.h"
+#include "platform/render/texture.h"
+#include "platform/core/world.h"
 
 using namespace tt;
 

@@ -1,7 +1,7 @@
 #include "components/collider2d_event.h"
 
-#include "platform/host.h"
-#include "platform/render.h"
+#include "platform/host/host.h"
+#include "platform/render/render.h"
 
 namespace tt {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/physics2d.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
 
 namespace tt {
 

@@ -3,11 +3,11 @@
 // at: a robot hand, a sucker cup) by the finger's movement on a plane facing the camera, scaled along
 // that transform's own axes. DragRangeObject keeps a panorama wider or taller than the screen inside
 // the part of it the screen cannot show at once.
-#include "platform/camera.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/serialize.h"
-#include "platform/ui.h"
+#include "platform/render/camera.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 

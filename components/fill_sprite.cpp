@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tt {
 

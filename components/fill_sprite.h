@@ -4,10 +4,10 @@
 #include <array>
 #include <memory>
 
-#include "platform/mesh_renderer.h"
-#include "platform/object.h"
-#include "platform/serialize.h"
-#include "platform/texture.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
+#include "platform/render/texture.h"
 
 namespace tt {
 

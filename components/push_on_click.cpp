@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
-#include "platform/serialize.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

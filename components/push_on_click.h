@@ -1,9 +1,9 @@
 #pragma once
 // A button that gives a body a push when it is tapped: the playground's "Go!" button.
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/ui.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 

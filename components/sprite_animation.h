@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/serialize.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace tt {
 

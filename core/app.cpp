@@ -8,12 +8,12 @@
 #include "core/mgr_prefab.h"
 #include "core/mgr_resource.h"
 #include "core/mgr_tool.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/settings.h"
-#include "platform/system.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/data/settings.h"
+#include "platform/host/system.h"
+#include "platform/render/texture.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

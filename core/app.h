@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

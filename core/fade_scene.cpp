@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/host.h"
-#include "platform/render.h"
-#include "platform/serialize.h"
-#include "platform/texture.h"
-#include "platform/time.h"
+#include "platform/host/host.h"
+#include "platform/render/render.h"
+#include "platform/data/serialize.h"
+#include "platform/render/texture.h"
+#include "platform/core/time.h"
 
 namespace tt {
 

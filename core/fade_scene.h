@@ -3,8 +3,8 @@
 // object "Fade Scene"; it is drawn in the overlay pass, over the world and the UI.
 #include <memory>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
 
 namespace tt {
 

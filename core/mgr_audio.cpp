@@ -3,9 +3,9 @@
 #include "app/play_script.h"
 #include "core/app.h"
 #include "core/mgr_tool.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/serialize.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

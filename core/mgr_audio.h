@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
 
 namespace tt {
 

@@ -1,9 +1,9 @@
 #include "core/mgr_bundle.h"
 
-#include "platform/bundle.h"
-#include "platform/log.h"
-#include "platform/serialize.h"
-#include "platform/system.h"
+#include "platform/data/bundle.h"
+#include "platform/core/log.h"
+#include "platform/data/serialize.h"
+#include "platform/host/system.h"
 
 namespace tt {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/data/resources.h"
+#include "platform/core/sequence.h"
 
 namespace tt {
 

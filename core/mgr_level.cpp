@@ -8,12 +8,12 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_bundle.h"
 #include "core/mgr_tool.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/system.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/core/scene.h"
+#include "platform/host/system.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace tt {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/bundle.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/serialize.h"
+#include "platform/data/bundle.h"
+#include "platform/ui/input.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -4,9 +4,9 @@
 #include "core/mgr_bundle.h"
 #include "core/mgr_resource.h"
 #include "core/mgr_tool.h"
-#include "platform/bundle.h"
-#include "platform/render.h"
-#include "platform/serialize.h"
+#include "platform/data/bundle.h"
+#include "platform/render/render.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/resources.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/data/resources.h"
 
 namespace tt {
 

@@ -1,6 +1,6 @@
 #include "core/mgr_resource.h"
 
-#include "platform/serialize.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/object.h"
-#include "platform/resources.h"
+#include "platform/core/object.h"
+#include "platform/data/resources.h"
 
 namespace tt {
 

@@ -1,11 +1,11 @@
 #include "core/mgr_tool.h"
 
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/serialize.h"
-#include "platform/time.h"
-#include "platform/tween.h"
-#include "platform/ui_tween.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/data/serialize.h"
+#include "platform/core/time.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_tween.h"
 
 namespace tt {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
 
 namespace tt {
 

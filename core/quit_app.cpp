@@ -2,11 +2,11 @@
 
 #include "core/app.h"
 #include "core/mgr_level.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/ui.h"
+#include "platform/host/host.h"
+#include "platform/ui/input.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/ui/ui.h"
 #include "store/confirm_view.h"
 
 namespace tt {

@@ -3,8 +3,8 @@
 // the game, or ask first with the confirm view.
 #include <cstdint>
 
-#include "platform/object.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

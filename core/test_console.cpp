@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/serialize.h"
-#include "platform/texture.h"
+#include "platform/host/host.h"
+#include "platform/ui/input.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/data/serialize.h"
+#include "platform/render/texture.h"
 
 namespace tt {
 

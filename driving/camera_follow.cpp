@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/camera.h"
-#include "platform/time.h"
+#include "platform/render/camera.h"
+#include "platform/core/time.h"
 
 namespace tt {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A simpler follower for cameras that are not the map's main one: it eases towards its target in the
 // first moments of the run, then tracks it exactly, inside optional limits widened for wide screens.
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/serialize.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -1,7 +1,7 @@
 #include "driving/camera_stretch.h"
 
 #include "components/collider2d_event.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace tt {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A zone where the view widens: while the player's vehicle is inside, the main camera backs away to
 // `targetPosZ`; leaving turns the same tween round from wherever it stands, back to the starting depth.
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/serialize.h"
-#include "platform/ui_tween.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/serialize.h"
+#include "platform/ui/ui_tween.h"
 
 namespace tt {
 

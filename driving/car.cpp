@@ -7,12 +7,12 @@
 #include "core/app.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/anim/animation.h"
+#include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 

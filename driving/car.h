@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/gesture.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/serialize.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/gesture.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -6,10 +6,10 @@
 #include "core/app.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
-#include "platform/random.h"
-#include "platform/serialize.h"
-#include "platform/time.h"
-#include "platform/ui_tween.h"
+#include "platform/core/random.h"
+#include "platform/data/serialize.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui_tween.h"
 
 namespace tt {
 

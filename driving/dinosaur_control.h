@@ -7,10 +7,10 @@
 //
 // A reaction runs on the caller's object: it stops where it stands if that object goes first, and it
 // leaves the dinosaur alone if the dinosaur goes first.
-#include "platform/animation.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/sequence.h"
+#include "platform/anim/animation.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/sequence.h"
 
 namespace tt {
 

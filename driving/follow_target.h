@@ -2,9 +2,9 @@
 // Keeps the main camera at a fixed offset from what it follows, and always inside the map's borders.
 // It runs after every other update of the frame, so it has the last word on the camera's x and y (a
 // depth tween of a CameraStretch zone still shows: the depth is left alone).
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/serialize.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

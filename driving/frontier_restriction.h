@@ -3,9 +3,9 @@
 // player's hands for half a second and may not drive further left until it has left the zone.
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -2,9 +2,9 @@
 // A sound when the player's vehicle hits an object: bumping into it sideways, or falling onto it.
 #include <string>
 
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

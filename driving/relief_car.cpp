@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/host.h"
-#include "platform/log.h"
+#include "platform/host/host.h"
+#include "platform/core/log.h"
 
 namespace tt {
 

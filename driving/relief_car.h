@@ -4,10 +4,10 @@
 // steady push. No sounds, no rotation limiter, no water.
 #include <vector>
 
-#include "platform/gesture.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/serialize.h"
+#include "platform/ui/gesture.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -6,8 +6,8 @@
 
 #include "core/app.h"
 #include "driving/follow_target.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "platform/core/log.h"
+#include "platform/data/settings.h"
 
 namespace tt {
 namespace {

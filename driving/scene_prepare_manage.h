@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gesture.h"
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
+#include "platform/ui/gesture.h"
+#include "platform/core/object.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

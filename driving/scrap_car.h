@@ -2,8 +2,8 @@
 // A wreck waiting to be towed: its body, the point the machine grips it by, and its wheels.
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -1,7 +1,7 @@
 #include "menus/gear.h"
 
-#include "platform/time.h"
-#include "platform/transform.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
 
 namespace tt {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -2,9 +2,9 @@
 
 #include "core/app.h"
 #include "core/mgr_tool.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/ui_tween.h"
+#include "platform/render/camera.h"
+#include "platform/ui/input.h"
+#include "platform/ui/ui_tween.h"
 
 namespace tt {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/sequence.h"
-#include "platform/serialize.h"
+#include "platform/core/object.h"
+#include "platform/render/render.h"
+#include "platform/core/sequence.h"
+#include "platform/data/serialize.h"
 
 namespace tt {
 

@@ -3,10 +3,10 @@
 // two seconds; only a second tap in that time (and at least half a second after the first) leaves.
 #include <string>
 
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace tt {
 

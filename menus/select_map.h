@@ -1,7 +1,7 @@
 #pragma once
 // Choosing the map: four big pictures. A tap shakes the picture, fetches the template of the truck
 // chosen before (into App.MgrData.car, where the map scene picks it up) and goes to that map.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tt {
 

@@ -7,11 +7,11 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
 #include "core/mgr_tool.h"
-#include "platform/log.h"
-#include "platform/physics2d.h"
-#include "platform/serialize.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/serialize.h"
+#include "platform/data/settings.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 namespace {

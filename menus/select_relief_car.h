@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "menus/gear.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
 
 namespace tt {
 

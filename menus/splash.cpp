@@ -3,9 +3,9 @@
 #include "core/app.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
-#include "platform/input.h"
-#include "platform/serialize.h"
-#include "platform/ui_tween.h"
+#include "platform/ui/input.h"
+#include "platform/data/serialize.h"
+#include "platform/ui/ui_tween.h"
 
 namespace tt {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The first two scenes: the studio's mark with its jingle, then the game's logo with a truck arriving.
 // Neither needs the child to do anything; the logo may be skipped with a tap once the truck is in.
-#include "platform/object.h"
-#include "platform/sequence.h"
+#include "platform/core/object.h"
+#include "platform/core/sequence.h"
 
 namespace tt {
 

@@ -5,9 +5,9 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
 #include "core/mgr_tool.h"
-#include "platform/serialize.h"
-#include "platform/ui.h"
-#include "platform/ui_tween.h"
+#include "platform/data/serialize.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_tween.h"
 
 namespace tt {
 

@@ -5,9 +5,9 @@
 // The landscape is two sections of kSectionLength laid end to end. Each carries a trigger a little way
 // into the section after it: when the truck reaches it, the section behind the truck is out of sight,
 // and it jumps over the other one to the front.
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/system.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/host/system.h"
 
 namespace tt {
 

@@ -3,10 +3,10 @@
 #include "core/app.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
-#include "platform/serialize.h"
-#include "platform/system.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/data/serialize.h"
+#include "platform/host/system.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui.h"
 
 namespace tt {
 

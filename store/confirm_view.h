@@ -2,7 +2,7 @@
 // The dialog that asks whether to leave the current scene for the title. The back key opens it (in a
 // scene whose QuitApp asks first); while it is open the game stands still, and the dialog itself keeps
 // working at time scale 0 because UI touches and tweens run on real time.
-#include "platform/object.h"
+#include "platform/core/object.h"
 
 namespace tt {
 

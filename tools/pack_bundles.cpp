@@ -3,9 +3,9 @@
 // writes nothing) when any file is bad, so a broken level never ships.
 #include <cstdio>
 
-#include "platform/bundle.h"
-#include "platform/log.h"
-#include "platform/serialize.h"
+#include "platform/data/bundle.h"
+#include "platform/core/log.h"
+#include "platform/data/serialize.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

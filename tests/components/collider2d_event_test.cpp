@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "components/collider2d_event.h"
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/physics2d.h"
-#include "platform/render.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/physics/physics2d.h"
+#include "platform/render/render.h"
+#include "platform/render/texture.h"
+#include "platform/core/world.h"
 #include "platform/physics_support.h"
 
 namespace tt {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "components/drag_object.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/physics2d.h"
-#include "platform/ui.h"
+#include "platform/render/camera.h"
+#include "platform/ui/input.h"
+#include "platform/physics/physics2d.h"
+#include "platform/ui/ui.h"
 #include "support/game_fixture.h"
 
 namespace tt {

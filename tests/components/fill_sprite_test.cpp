@@ -6,8 +6,8 @@
 #include <string>
 
 #include "components/fill_sprite.h"
-#include "platform/mesh_renderer.h"
-#include "platform/texture.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/texture.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "components/sprite_animation.h"
-#include "platform/serialize.h"
-#include "platform/ui_widgets.h"
+#include "platform/data/serialize.h"
+#include "platform/ui/ui_widgets.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -9,7 +9,7 @@
 #include "core/mgr_prefab.h"
 #include "core/mgr_resource.h"
 #include "core/mgr_tool.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -7,7 +7,7 @@
 #include "app/play_script.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
-#include "platform/scene.h"
+#include "platform/core/scene.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -11,12 +11,12 @@
 #include "core/mgr_bundle.h"
 #include "core/mgr_level.h"
 #include "core/mgr_tool.h"
-#include "platform/bundle.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
+#include "platform/data/bundle.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "support/game_fixture.h"
 
 namespace tt {

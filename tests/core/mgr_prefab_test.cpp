@@ -9,10 +9,10 @@
 #include "core/mgr_prefab.h"
 #include "core/mgr_resource.h"
 #include "core/mgr_tool.h"
-#include "platform/bundle.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/texture.h"
+#include "platform/data/bundle.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
+#include "platform/render/texture.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "core/mgr_tool.h"
-#include "platform/random.h"
-#include "platform/time.h"
-#include "platform/ui_tween.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui_tween.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -6,8 +6,8 @@
 #include "driving/camera_follow.h"
 #include "driving/camera_stretch.h"
 #include "driving/follow_target.h"
-#include "platform/camera.h"
-#include "platform/physics2d.h"
+#include "platform/render/camera.h"
+#include "platform/physics/physics2d.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -10,12 +10,12 @@
 
 #include "core/mgr_audio.h"
 #include "driving/dinosaur_control.h"
-#include "platform/animation.h"
-#include "platform/physics2d.h"
-#include "platform/random.h"
-#include "platform/time.h"
-#include "platform/ui_tween.h"
-#include "platform/world.h"
+#include "platform/anim/animation.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui_tween.h"
+#include "platform/core/world.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "driving/car.h"
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
 
 namespace tt {
 

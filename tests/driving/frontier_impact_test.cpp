@@ -8,9 +8,9 @@
 #include "driving/car.h"
 #include "driving/frontier_restriction.h"
 #include "driving/impact_audios.h"
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/physics2d.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/physics/physics2d.h"
 #include "driving/driving_support.h"
 #include "support/game_fixture.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "driving/relief_car.h"
-#include "platform/host.h"
-#include "platform/physics2d.h"
-#include "platform/time.h"
+#include "platform/host/host.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/time.h"
 #include "driving/driving_support.h"
 #include "support/game_fixture.h"
 

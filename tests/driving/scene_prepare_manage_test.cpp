@@ -9,9 +9,9 @@
 #include "driving/follow_target.h"
 #include "driving/scene_prepare_manage.h"
 #include "menus/home.h"
-#include "platform/gesture.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/ui/gesture.h"
+#include "platform/render/render.h"
+#include "platform/core/scene.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "driving/scrap_car.h"
-#include "platform/physics2d.h"
-#include "platform/physics_joints.h"
-#include "platform/render.h"
-#include "platform/time.h"
+#include "platform/physics/physics2d.h"
+#include "platform/physics/physics_joints.h"
+#include "platform/render/render.h"
+#include "platform/core/time.h"
 #include "support/game_fixture.h"
 
 namespace tt {

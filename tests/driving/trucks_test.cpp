@@ -8,12 +8,12 @@
 #include <string>
 
 #include "driving/car.h"
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/gesture.h"
-#include "platform/host.h"
-#include "platform/physics2d.h"
-#include "platform/time.h"
+#include "platform/anim/animation.h"
+#include "platform/render/camera.h"
+#include "platform/ui/gesture.h"
+#include "platform/host/host.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/time.h"
 #include "driving/driving_support.h"
 #include "support/game_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/bundle.h"
+#include "platform/data/bundle.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);

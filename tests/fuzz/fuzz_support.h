@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
 
 namespace tt::fuzz {
 

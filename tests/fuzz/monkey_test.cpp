@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/monkey.h"
-#include "platform/host.h"
-#include "platform/input.h"
+#include "platform/host/host.h"
+#include "platform/ui/input.h"
 #include "support/game_fixture.h"
 
 namespace tt {

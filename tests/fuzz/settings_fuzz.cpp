@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/settings.h"
+#include "platform/data/settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace fs = std::filesystem;

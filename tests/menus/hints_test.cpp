@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "menus/hints.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/ui_tween.h"
+#include "platform/render/camera.h"
+#include "platform/ui/input.h"
+#include "platform/ui/ui_tween.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -5,7 +5,7 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
 #include "menus/home.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -7,11 +7,11 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
 #include "menus/select_map.h"
-#include "platform/input.h"
-#include "platform/physics2d.h"
-#include "platform/scene.h"
-#include "platform/settings.h"
-#include "platform/time.h"
+#include "platform/ui/input.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/scene.h"
+#include "platform/data/settings.h"
+#include "platform/core/time.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -8,12 +8,12 @@
 #include "core/mgr_level.h"
 #include "menus/gear.h"
 #include "menus/select_relief_car.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/physics2d.h"
-#include "platform/scene.h"
-#include "platform/settings.h"
-#include "platform/time.h"
+#include "platform/render/camera.h"
+#include "platform/ui/input.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/scene.h"
+#include "platform/data/settings.h"
+#include "platform/core/time.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -9,10 +9,10 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
 #include "menus/title.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/render/camera.h"
+#include "platform/ui/input.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/animation.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
-#include "platform/texture.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/anim/animation.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
+#include "platform/render/texture.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "platform/fixtures/data_dir.h"
-#include "platform/audio.h"
-#include "platform/host.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/host/host.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

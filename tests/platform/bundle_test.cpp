@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/bundle.h"
+#include "platform/data/bundle.h"
 #include "platform/fixtures/data_dir.h"
-#include "platform/log.h"
-#include "platform/scene.h"
-#include "platform/serialize.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/scene.h"
+#include "platform/data/serialize.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

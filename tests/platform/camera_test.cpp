@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/object.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gesture.h"
-#include "platform/input.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/ui/gesture.h"
+#include "platform/ui/input.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

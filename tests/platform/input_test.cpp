@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/sdl/sdl_events.h"
-#include "platform/world.h"
+#include "platform/ui/input.h"
+#include "platform/host/sdl/sdl_events.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

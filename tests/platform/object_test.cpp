@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/world.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

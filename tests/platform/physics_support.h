@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics2d.h"
-#include "platform/scene.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/physics/physics2d.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt::physics_test {
 

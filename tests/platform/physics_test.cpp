@@ -2,9 +2,9 @@
 // riding a moving parent, mass and centre of mass, constraints, forces, queries, and scene data.
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/serialize.h"
+#include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/data/serialize.h"
 #include "tests/platform/physics_support.h"
 
 namespace tt::physics_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/play_script.h"
-#include "platform/object.h"
+#include "platform/core/object.h"
 #include "support/game_fixture.h"
 
 namespace tt {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
-#include "platform/texture.h"
+#include "platform/data/resources.h"
+#include "platform/render/texture.h"
 
 namespace tt {
 namespace {

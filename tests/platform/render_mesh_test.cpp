@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/line_renderer.h"
-#include "platform/mesh_renderer.h"
-#include "platform/object.h"
-#include "platform/particles.h"
-#include "platform/random.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
-#include "platform/terrain.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/core/object.h"
+#include "platform/render/particles.h"
+#include "platform/core/random.h"
+#include "platform/render/render.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
+#include "platform/render/terrain.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/object.h"
-#include "platform/particles.h"
-#include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/core/object.h"
+#include "platform/render/particles.h"
+#include "platform/core/random.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

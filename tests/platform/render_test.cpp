@@ -13,14 +13,14 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/texture.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/core/object.h"
+#include "platform/render/render.h"
+#include "platform/data/resources.h"
+#include "platform/render/texture.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

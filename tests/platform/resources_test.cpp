@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/fixtures/data_dir.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/serialize.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/core/scene.h"
+#include "platform/data/serialize.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

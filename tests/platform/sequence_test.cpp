@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/scene.h"
-#include "platform/sequence.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/core/object.h"
+#include "platform/core/scene.h"
+#include "platform/core/sequence.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/settings.h"
+#include "platform/data/settings.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 

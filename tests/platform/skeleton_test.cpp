@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/skeleton.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/anim/skeleton.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

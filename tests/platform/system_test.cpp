@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system.h"
+#include "platform/host/system.h"
 
 namespace tt {
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/mesh_renderer.h"
-#include "platform/object.h"
-#include "platform/physics2d.h"
-#include "platform/terrain.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/core/object.h"
+#include "platform/physics/physics2d.h"
+#include "platform/render/terrain.h"
+#include "platform/render/texture.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/time.h"
-#include "platform/tween.h"
-#include "platform/ui_tween.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/time.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_tween.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

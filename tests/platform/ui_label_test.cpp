@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/host.h"
-#include "platform/ui_label.h"
-#include "platform/ui_widgets.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/host/host.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_widgets.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

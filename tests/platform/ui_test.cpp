@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/play_script.h"
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/physics2d.h"
-#include "platform/resources.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/ui/input.h"
+#include "platform/physics/physics2d.h"
+#include "platform/data/resources.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
+#include "platform/core/world.h"
 
 namespace tt {
 namespace {

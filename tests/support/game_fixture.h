@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/app.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/serialize.h"
-#include "platform/settings.h"
-#include "platform/system.h"
-#include "platform/world.h"
+#include "platform/ui/input.h"
+#include "platform/core/log.h"
+#include "platform/data/resources.h"
+#include "platform/data/serialize.h"
+#include "platform/data/settings.h"
+#include "platform/host/system.h"
+#include "platform/core/world.h"
 
 namespace tt {
 

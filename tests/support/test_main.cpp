@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);

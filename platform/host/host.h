@@ -1,0 +1,75 @@
+#pragma once
+// The host: the window (or none, headless) around the frame loop. app/main.cpp opens it, steps it once
+// a frame and closes it; the game never sees which backend runs.
+//
+// The game is laid out for a 4:3 view (1024 × 768 units of the UI). In a window of another shape that
+// view is the largest centred 4:3 area, with black bars outside it; the screen of input and cameras is
+// that area. Headless: no window and no device, a fixed frame time, and nothing is drawn until a
+// screenshot asks for it, so headless runs are fast and repeatable.
+#include <memory>
+#include <string>
+
+#include "platform/core/math.h"
+
+struct SDL_Surface;
+
+namespace tt {
+
+struct FrameList;
+
+struct HostOptions {
+    bool headless = false;
+    bool fullscreen = false;  // full-screen desktop mode; F11 toggles it
+    int width = 1024, height = 768;
+    std::string title = "Tinkertow";
+    float frameSeconds = 1.0f / 60.0f;  // the headless frame time
+};
+
+class Host {
+ public:
+    // False, with an error logged, when the window (or the headless canvas) cannot be made.
+    static bool Init(const HostOptions& options);
+    static void Shutdown();
+    // One frame: events into Input, World::Frame(dt), draw, present. False once the window was closed
+    // or the game asked to quit.
+    static bool Step();
+    // Writes the frame as it is now drawn (headless too) as a PNG; false, with an error, on failure.
+    static bool SaveScreenshot(const std::string& pngPath);
+    // The game's view area in pixels (1024 × 768 before Init).
+    static Vec2 ScreenSize();
+    static bool headless();
+    static void RequestQuit();
+    static bool quitRequested();
+    // Game time stands still while the window has lost focus or is minimised (the audio pauses too).
+    // The backends set it; the game's own time scale is restored on resume.
+    static bool paused();
+    static void SetPaused(bool on);
+};
+
+// A rectangle of whole pixels.
+struct ViewRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    constexpr bool operator==(const ViewRect&) const = default;
+};
+// The largest centred 4:3 area of a width × height drawable.
+ViewRect Letterbox(int width, int height);
+
+// What a backend does for the host (platform/sdl, platform/headless).
+class HostBackend {
+ public:
+    virtual ~HostBackend() = default;
+    virtual bool Open(const HostOptions& options, std::string& error) = 0;
+    // Feeds the events that arrived to Input; false once the window was closed.
+    virtual bool Pump() = 0;
+    // The length of the frame about to run.
+    virtual float FrameSeconds() = 0;
+    virtual void Present(const FrameList& frame) = 0;
+    // `frame` drawn into a new RGBA surface of the view's size (the caller frees it); null with `error`.
+    virtual SDL_Surface* Capture(const FrameList& frame, std::string& error) = 0;
+    // The game's view area in drawable pixels.
+    virtual ViewRect View() const = 0;
+};
+std::unique_ptr<HostBackend> MakeWindowBackend();
+std::unique_ptr<HostBackend> MakeHeadlessBackend();
+
+}  // namespace tt
