@@ -2,6 +2,7 @@
 
 #include "platform/host/host.h"
 #include "platform/render/render.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/core/log.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -4,6 +4,7 @@
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -14,6 +14,7 @@
 #include "platform/host/system.h"
 #include "platform/render/texture.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/data/serialize.h"
 #include "platform/render/texture.h"
 #include "platform/core/time.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

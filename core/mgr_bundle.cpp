@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/data/serialize.h"
 #include "platform/host/system.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -14,6 +14,7 @@
 #include "platform/host/system.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -7,6 +7,7 @@
 #include "platform/data/bundle.h"
 #include "platform/render/render.h"
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -1,6 +1,7 @@
 #include "core/mgr_resource.h"
 
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -6,6 +6,7 @@
 #include "platform/core/time.h"
 #include "platform/anim/tween.h"
 #include "platform/ui/ui_tween.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

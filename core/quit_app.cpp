@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/data/resources.h"
 #include "platform/ui/ui.h"
+#include "platform/data/registry.h"
 #include "store/confirm_view.h"
 
 namespace tt {

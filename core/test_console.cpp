@@ -13,6 +13,7 @@
 #include "platform/render/render.h"
 #include "platform/data/serialize.h"
 #include "platform/render/texture.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

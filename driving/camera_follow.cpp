@@ -4,6 +4,7 @@
 
 #include "platform/render/camera.h"
 #include "platform/core/time.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -2,6 +2,7 @@
 
 #include "components/collider2d_event.h"
 #include "platform/core/log.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -13,6 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/ui/ui.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

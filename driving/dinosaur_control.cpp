@@ -10,6 +10,7 @@
 #include "platform/data/serialize.h"
 #include "platform/core/time.h"
 #include "platform/ui/ui_tween.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -1,4 +1,5 @@
 #include "driving/follow_target.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -4,6 +4,7 @@
 #include "core/mgr_tool.h"
 #include "driving/car.h"
 #include "driving/scene_prepare_manage.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -5,6 +5,7 @@
 #include "components/collider2d_event.h"
 #include "core/app.h"
 #include "core/mgr_audio.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/core/log.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

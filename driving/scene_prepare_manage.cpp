@@ -3,11 +3,13 @@
 #include <array>
 #include <climits>
 #include <unordered_map>
+#include <nlohmann/json.hpp>
 
 #include "core/app.h"
 #include "driving/follow_target.h"
 #include "platform/core/log.h"
 #include "platform/data/settings.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {
@@ -217,8 +219,10 @@ bool Codec<CameraBorder>::Read(const nlohmann::json& in, CameraBorder& out, Read
     return true;
 }
 
-nlohmann::json Codec<CameraBorder>::Write(const CameraBorder& b, WriteContext&) {
+void Codec<CameraBorder>::Write(const CameraBorder& b, WriteContext&, nlohmann::json& out) {
+    out = [&]() -> nlohmann::json {
     return nlohmann::json::array({JsonNumber(b.x), JsonNumber(b.y), JsonNumber(b.z), JsonNumber(b.w)});
+}();
 }
 
 std::string Codec<CameraBorder>::Text(const CameraBorder& b) {

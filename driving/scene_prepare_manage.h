@@ -84,7 +84,7 @@ TT_ENUM(ScenePrepareManage::ScrapCarStyle, ScrapJeep, ScrapLuxuryA, ScrapLuxuryB
 template <>
 struct Codec<CameraBorder> {
     static bool Read(const nlohmann::json& in, CameraBorder& out, ReadContext& ctx);
-    static nlohmann::json Write(const CameraBorder& value, WriteContext& ctx);
+    static void Write(const CameraBorder& value, WriteContext& ctx, nlohmann::json& out);
     static std::string Text(const CameraBorder& value);
 };
 

@@ -1,4 +1,5 @@
 #include "driving/scrap_car.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

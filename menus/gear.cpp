@@ -2,6 +2,7 @@
 
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

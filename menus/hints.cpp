@@ -5,6 +5,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui_tween.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -6,6 +6,7 @@
 #include "core/mgr_tool.h"
 #include "platform/data/serialize.h"
 #include "platform/ui/ui_tween.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

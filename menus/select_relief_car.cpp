@@ -12,6 +12,7 @@
 #include "platform/data/serialize.h"
 #include "platform/data/settings.h"
 #include "platform/ui/ui.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

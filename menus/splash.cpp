@@ -6,6 +6,7 @@
 #include "platform/ui/input.h"
 #include "platform/data/serialize.h"
 #include "platform/ui/ui_tween.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/data/serialize.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_tween.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -7,6 +7,7 @@
 #include "platform/host/system.h"
 #include "platform/core/time.h"
 #include "platform/ui/ui.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "platform/anim/skeleton.h"
 #include "platform/core/time.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

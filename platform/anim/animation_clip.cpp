@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "platform/render/render.h"

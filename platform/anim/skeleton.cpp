@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

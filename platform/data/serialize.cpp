@@ -1,4 +1,5 @@
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <set>
 #include <tuple>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/animation_clip.h"
 #include "platform/audio/audio.h"
@@ -190,7 +192,9 @@ bool Codec<bool>::Read(const json& in, bool& out, ReadContext& ctx) {
     out = in.get<bool>();
     return true;
 }
-json Codec<bool>::Write(const bool& v, WriteContext&) { return v; }
+void Codec<bool>::Write(const bool& v, WriteContext&, json& out) {
+    out = [&]() -> json { return v; }();
+}
 std::string Codec<bool>::Text(const bool& v) { return v ? "true" : "false"; }
 
 bool Codec<int32_t>::Read(const json& in, int32_t& out, ReadContext& ctx) {
@@ -218,7 +222,9 @@ bool Codec<int32_t>::Read(const json& in, int32_t& out, ReadContext& ctx) {
     out = static_cast<int32_t>(*v);
     return true;
 }
-json Codec<int32_t>::Write(const int32_t& v, WriteContext&) { return v; }
+void Codec<int32_t>::Write(const int32_t& v, WriteContext&, json& out) {
+    out = [&]() -> json { return v; }();
+}
 std::string Codec<int32_t>::Text(const int32_t& v) { return std::to_string(v); }
 
 namespace {
@@ -273,7 +279,9 @@ int HexDigit(char c) {
 }  // namespace
 
 bool Codec<float>::Read(const json& in, float& out, ReadContext& ctx) { return ReadFloat(in, out, ctx); }
-json Codec<float>::Write(const float& v, WriteContext&) { return JsonNumber(v); }
+void Codec<float>::Write(const float& v, WriteContext&, json& out) {
+    out = [&]() -> json { return JsonNumber(v); }();
+}
 std::string Codec<float>::Text(const float& v) { return FormatNumber(v); }
 
 bool Codec<double>::Read(const json& in, double& out, ReadContext& ctx) {
@@ -288,9 +296,11 @@ bool Codec<double>::Read(const json& in, double& out, ReadContext& ctx) {
     out = in.get<double>();
     return true;
 }
-json Codec<double>::Write(const double& v, WriteContext&) {
+void Codec<double>::Write(const double& v, WriteContext&, json& out) {
+    out = [&]() -> json {
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";  // as JsonNumber
     return std::isfinite(v) ? json(v) : json(nullptr);
+}();
 }
 std::string Codec<double>::Text(const double& v) { return FormatNumber(v); }
 
@@ -302,7 +312,9 @@ bool Codec<std::string>::Read(const json& in, std::string& out, ReadContext& ctx
     out = in.get<std::string>();
     return true;
 }
-json Codec<std::string>::Write(const std::string& v, WriteContext&) { return v; }
+void Codec<std::string>::Write(const std::string& v, WriteContext&, json& out) {
+    out = [&]() -> json { return v; }();
+}
 std::string Codec<std::string>::Text(const std::string& v) { return v; }
 
 bool Codec<Vec2>::Read(const json& in, Vec2& out, ReadContext& ctx) {
@@ -311,7 +323,9 @@ bool Codec<Vec2>::Read(const json& in, Vec2& out, ReadContext& ctx) {
     out = {f[0], f[1]};
     return true;
 }
-json Codec<Vec2>::Write(const Vec2& v, WriteContext&) { return json::array({JsonNumber(v.x), JsonNumber(v.y)}); }
+void Codec<Vec2>::Write(const Vec2& v, WriteContext&, json& out) {
+    out = [&]() -> json { return json::array({JsonNumber(v.x), JsonNumber(v.y)}); }();
+}
 std::string Codec<Vec2>::Text(const Vec2& v) { return "(" + FormatNumber(v.x) + ", " + FormatNumber(v.y) + ")"; }
 
 bool Codec<Vec3>::Read(const json& in, Vec3& out, ReadContext& ctx) {
@@ -320,8 +334,10 @@ bool Codec<Vec3>::Read(const json& in, Vec3& out, ReadContext& ctx) {
     out = {f[0], f[1], f[2]};
     return true;
 }
-json Codec<Vec3>::Write(const Vec3& v, WriteContext&) {
+void Codec<Vec3>::Write(const Vec3& v, WriteContext&, json& out) {
+    out = [&]() -> json {
     return json::array({JsonNumber(v.x), JsonNumber(v.y), JsonNumber(v.z)});
+}();
 }
 std::string Codec<Vec3>::Text(const Vec3& v) {
     return "(" + FormatNumber(v.x) + ", " + FormatNumber(v.y) + ", " + FormatNumber(v.z) + ")";
@@ -353,8 +369,10 @@ bool Codec<Color>::Read(const json& in, Color& out, ReadContext& ctx) {
     out = {f[0], f[1], f[2], f[3]};
     return true;
 }
-json Codec<Color>::Write(const Color& c, WriteContext&) {
+void Codec<Color>::Write(const Color& c, WriteContext&, json& out) {
+    out = [&]() -> json {
     return json::array({JsonNumber(c.r), JsonNumber(c.g), JsonNumber(c.b), JsonNumber(c.a)});
+}();
 }
 std::string Codec<Color>::Text(const Color& c) {
     return "(" + FormatNumber(c.r) + ", " + FormatNumber(c.g) + ", " + FormatNumber(c.b) + ", " +
@@ -373,11 +391,97 @@ bool Codec<Ref<GameObject>>::Read(const json& in, Ref<GameObject>& out, ReadCont
     });
 }
 
-json Codec<Ref<GameObject>>::Write(const Ref<GameObject>& value, WriteContext& ctx) {
+void Codec<Ref<GameObject>>::Write(const Ref<GameObject>& value, WriteContext& ctx, json& out) {
+    out = [&]() -> json {
     int id = ctx.IdOf(value.get());
     if (!id) return nullptr;
     return json{{"ref", id}};
+}();
 }
+
+// ================================================================= the generic codecs' JSON halves
+
+namespace codec_detail {
+
+bool IsNull(const json& in) { return in.is_null(); }
+void SetNull(json& out) { out = nullptr; }
+
+bool ReadEnum(const json& in, const EnumTable& table, int64_t& out, ReadContext& ctx) {
+    std::optional<int64_t> v;
+    if (in.is_string()) {
+        v = table.ValueOf(in.get_ref<const std::string&>());
+        if (!v) ctx.Fail("no " + table.typeName + " called " + ReadContext::Describe(in) + " (one of " +
+                         table.NameList() + ")");
+    } else if (in.is_number_integer()) {
+        if (table.NameOf(in.get<int64_t>())) v = in.get<int64_t>();
+        else ctx.Fail("no " + table.typeName + " has the value " + ReadContext::Describe(in));
+    } else {
+        ctx.Fail("expected a " + table.typeName + " name, got " + ReadContext::Describe(in));
+    }
+    if (v) out = *v;
+    return v.has_value();
+}
+
+void WriteEnum(const EnumTable& table, int64_t value, json& out) {
+    const std::string* name = table.NameOf(value);
+    out = name ? json(*name) : json(value);
+}
+
+void WriteReference(int id, const std::string& componentType, json& out) {
+    out = json{{"ref", id}};
+    if (!componentType.empty()) out["component"] = componentType;
+}
+
+bool ReadAsset(const json& in, std::type_index type, const std::function<bool(const Asset&)>& isKind,
+               std::shared_ptr<Asset>& out, ReadContext& ctx) {
+    if (in.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!in.is_string()) {
+        ctx.Fail("expected a resource path, got " + ReadContext::Describe(in));
+        return false;
+    }
+    auto asset = ctx.LoadAsset(in.get_ref<const std::string&>(), type);
+    if (!asset) return false;
+    if (!isKind(*asset)) {
+        ctx.Fail("resource " + ReadContext::Describe(in) + " is not of the field's kind");
+        return false;
+    }
+    out = std::move(asset);
+    return true;
+}
+
+void WriteAsset(const std::string& path, json& out) {
+    if (path.empty()) out = nullptr;
+    else out = path;
+}
+
+bool ReadList(const json& in, ReadContext& ctx, const std::function<void(size_t)>& resize,
+              const std::function<bool(const json&, size_t)>& item) {
+    if (!in.is_array()) {
+        ctx.Fail("expected a list, got " + ReadContext::Describe(in));
+        return false;
+    }
+    resize(in.size());
+    bool ok = true;
+    for (size_t i = 0; i < in.size(); ++i) {
+        ReadContext::Item detail(ctx, i);
+        if (!item(in[i], i)) ok = false;
+    }
+    return ok;
+}
+
+void WriteList(json& out, size_t count, const std::function<void(size_t, json&)>& item) {
+    out = json::array();
+    for (size_t i = 0; i < count; ++i) {
+        json slot;
+        item(i, slot);
+        out.push_back(std::move(slot));
+    }
+}
+
+}  // namespace codec_detail
 
 // ========================================================================================= registry
 
@@ -997,10 +1101,10 @@ json SaveObject(const GameObject& o, WriteContext& ctx) {
     if (!o.activeSelf()) j["active"] = false;
     const Transform& t = o.transform();
     WriteContext none;
-    if (!(t.localPosition() == Vec3{})) j["position"] = Codec<Vec3>::Write(t.localPosition(), none);
+    if (!(t.localPosition() == Vec3{})) j["position"] = Written(t.localPosition(), none);
     json angles = Angles(t.localEulerAngles());
     if (angles != json::array({0, 0, 0})) j["rotation"] = angles;
-    if (!(t.localScale() == Vec3{1, 1, 1})) j["scale"] = Codec<Vec3>::Write(t.localScale(), none);
+    if (!(t.localScale() == Vec3{1, 1, 1})) j["scale"] = Written(t.localScale(), none);
     json components = json::array();
     for (auto& c : o.components()) {
         if (!c->alive()) continue;
@@ -1011,7 +1115,7 @@ json SaveObject(const GameObject& o, WriteContext& ctx) {
         }
         json cj{{"type", info->name()}};
         if (!c->enabled()) cj["enabled"] = false;
-        for (const FieldInfo* f : info->AllFields()) cj[f->name] = f->write(*c, ctx);
+        for (const FieldInfo* f : info->AllFields()) f->write(*c, ctx, cj[f->name]);
         components.push_back(std::move(cj));
     }
     if (!components.empty()) j["components"] = std::move(components);

@@ -1,6 +1,10 @@
 #pragma once
 // The component registry and the data format of scenes and templates (see data/README.md).
 //
+// This header names JSON only by its forward declaration, so the many headers that include it stay
+// light; the builder behind the registration macros is in registry.h, which a component's .cpp includes
+// to register its fields. Neither needs the full JSON library.
+//
 // A component type registers its data fields by name once, at static-initialisation time:
 //
 //   TT_REGISTER_COMPONENT(App) {
@@ -13,6 +17,7 @@
 // back as text. How a field type reads, writes, prints and copies itself is its Codec<T>; a facility
 // with its own value type specialises Codec for it (see "Codecs" below) without touching this file.
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -140,9 +145,10 @@ template <class T>
 struct Codec;
 
 template <class T>
-concept HasCodec = requires(const nlohmann::json& j, T& v, const T& cv, ReadContext& r, WriteContext& w) {
+concept HasCodec = requires(const nlohmann::json& j, nlohmann::json& out, T& v, const T& cv, ReadContext& r,
+                            WriteContext& w) {
     { Codec<T>::Read(j, v, r) } -> std::same_as<bool>;
-    { Codec<T>::Write(cv, w) } -> std::convertible_to<nlohmann::json>;
+    { Codec<T>::Write(cv, w, out) } -> std::same_as<void>;
     { Codec<T>::Text(cv) } -> std::convertible_to<std::string>;
 };
 
@@ -151,6 +157,33 @@ void CopyValue(const T& from, T& to, const CopyContext& ctx) {
     if constexpr (requires { Codec<T>::Copy(from, to, ctx); }) Codec<T>::Copy(from, to, ctx);
     else to = from;
 }
+
+// A value written to a fresh JSON value (for code that has the full JSON library).
+template <class T, class Json = nlohmann::json>
+Json Written(const T& value, WriteContext& ctx) {
+    Json j;
+    Codec<T>::Write(value, ctx, j);
+    return j;
+}
+
+// The JSON-touching halves of the generic codecs below, out of line, so that registering a field of any
+// type needs only the forward declaration of the JSON library.
+namespace codec_detail {
+bool IsNull(const nlohmann::json& in);
+void SetNull(nlohmann::json& out);
+bool ReadEnum(const nlohmann::json& in, const EnumTable& table, int64_t& out, ReadContext& ctx);
+void WriteEnum(const EnumTable& table, int64_t value, nlohmann::json& out);
+// {"ref": id}, with "component": type when the field's component is not the first of its kind.
+void WriteReference(int id, const std::string& componentType, nlohmann::json& out);
+// A resource path or null; `isKind` tells whether the loaded asset is of the field's kind.
+bool ReadAsset(const nlohmann::json& in, std::type_index type, const std::function<bool(const Asset&)>& isKind,
+               std::shared_ptr<Asset>& out, ReadContext& ctx);
+void WriteAsset(const std::string& path, nlohmann::json& out);
+// A JSON list: `resize` once with its length, then `item` per element (messages say "item N").
+bool ReadList(const nlohmann::json& in, ReadContext& ctx, const std::function<void(size_t)>& resize,
+              const std::function<bool(const nlohmann::json&, size_t)>& item);
+void WriteList(nlohmann::json& out, size_t count, const std::function<void(size_t, nlohmann::json&)>& item);
+}  // namespace codec_detail
 
 // Numbers in their shortest form that reads back exactly: 0.5, 3, -114.5.
 std::string FormatNumber(float v);
@@ -162,7 +195,7 @@ nlohmann::json JsonNumber(float v);
     template <>                                                                      \
     struct Codec<Type> {                                                             \
         static bool Read(const nlohmann::json& in, Type& out, ReadContext& ctx);     \
-        static nlohmann::json Write(const Type& value, WriteContext& ctx);           \
+        static void Write(const Type& value, WriteContext& ctx, nlohmann::json& out); \
         static std::string Text(const Type& value);                                  \
     };
 TT_DECLARE_CODEC(bool)
@@ -181,23 +214,13 @@ template <class E>
 struct Codec<E> {
     static const EnumTable& table() { return EnumTraits<E>::Table(); }
     static bool Read(const nlohmann::json& in, E& out, ReadContext& ctx) {
-        std::optional<int64_t> v;
-        if (in.is_string()) {
-            v = table().ValueOf(in.get_ref<const std::string&>());
-            if (!v) ctx.Fail("no " + table().typeName + " called " + ReadContext::Describe(in) + " (one of " +
-                             table().NameList() + ")");
-        } else if (in.is_number_integer()) {
-            if (table().NameOf(in.get<int64_t>())) v = in.get<int64_t>();
-            else ctx.Fail("no " + table().typeName + " has the value " + ReadContext::Describe(in));
-        } else {
-            ctx.Fail("expected a " + table().typeName + " name, got " + ReadContext::Describe(in));
-        }
-        if (v) out = static_cast<E>(*v);
-        return v.has_value();
+        int64_t v = 0;
+        if (!codec_detail::ReadEnum(in, table(), v, ctx)) return false;
+        out = static_cast<E>(v);
+        return true;
     }
-    static nlohmann::json Write(const E& value, WriteContext&) {
-        const std::string* name = table().NameOf(static_cast<int64_t>(value));
-        return name ? nlohmann::json(*name) : nlohmann::json(static_cast<int64_t>(value));
+    static void Write(const E& value, WriteContext&, nlohmann::json& out) {
+        codec_detail::WriteEnum(table(), static_cast<int64_t>(value), out);
     }
     static std::string Text(const E& value) {
         const std::string* name = table().NameOf(static_cast<int64_t>(value));
@@ -209,7 +232,7 @@ struct Codec<E> {
 template <>
 struct Codec<Ref<GameObject>> {
     static bool Read(const nlohmann::json& in, Ref<GameObject>& out, ReadContext& ctx);
-    static nlohmann::json Write(const Ref<GameObject>& value, WriteContext& ctx);
+    static void Write(const Ref<GameObject>& value, WriteContext& ctx, nlohmann::json& out);
     static std::string Text(const Ref<GameObject>& value) { return value ? value->name() : std::string(); }
     static void Copy(const Ref<GameObject>& from, Ref<GameObject>& to, const CopyContext& ctx) {
         if (from) to.Reset(ctx.Map(from.get()));
@@ -224,7 +247,7 @@ template <class T>
     requires(std::is_base_of_v<Component, T>)
 struct Codec<Ref<T>> {
     static bool Read(const nlohmann::json& in, Ref<T>& out, ReadContext& ctx) {
-        if (in.is_null()) {
+        if (codec_detail::IsNull(in)) {
             out.Reset();
             return true;
         }
@@ -243,13 +266,12 @@ struct Codec<Ref<T>> {
             return {};
         });
     }
-    static nlohmann::json Write(const Ref<T>& value, WriteContext& ctx) {
+    static void Write(const Ref<T>& value, WriteContext& ctx, nlohmann::json& out) {
         T* c = value.get();
         int id = c ? ctx.IdOf(&c->gameObject()) : 0;
-        if (!id) return nullptr;
-        nlohmann::json j{{"ref", id}};
-        if (c->gameObject().template GetComponent<T>() != c) j["component"] = c->TypeName();
-        return j;
+        if (!id) return codec_detail::SetNull(out);
+        bool first = c->gameObject().template GetComponent<T>() == c;
+        codec_detail::WriteReference(id, first ? std::string() : c->TypeName(), out);
     }
     static std::string Text(const Ref<T>& value) { return value ? value->name() : std::string(); }
     static void Copy(const Ref<T>& from, Ref<T>& to, const CopyContext& ctx) {
@@ -268,27 +290,14 @@ template <class T>
     requires(std::is_base_of_v<Asset, T>)
 struct Codec<std::shared_ptr<T>> {
     static bool Read(const nlohmann::json& in, std::shared_ptr<T>& out, ReadContext& ctx) {
-        if (in.is_null()) {
-            out.reset();
-            return true;
-        }
-        if (!in.is_string()) {
-            ctx.Fail("expected a resource path, got " + ReadContext::Describe(in));
-            return false;
-        }
-        auto asset = ctx.LoadAsset(in.get_ref<const std::string&>(), typeid(T));
-        if (!asset) return false;
-        auto typed = std::dynamic_pointer_cast<T>(asset);
-        if (!typed) {
-            ctx.Fail("resource " + ReadContext::Describe(in) + " is not of the field's kind");
-            return false;
-        }
-        out = std::move(typed);
+        std::shared_ptr<Asset> asset;
+        auto isKind = [](const Asset& a) { return dynamic_cast<const T*>(&a) != nullptr; };
+        if (!codec_detail::ReadAsset(in, typeid(T), isKind, asset, ctx)) return false;
+        out = std::static_pointer_cast<T>(std::move(asset));
         return true;
     }
-    static nlohmann::json Write(const std::shared_ptr<T>& value, WriteContext&) {
-        if (!value || value->path().empty()) return nullptr;
-        return value->path();
+    static void Write(const std::shared_ptr<T>& value, WriteContext&, nlohmann::json& out) {
+        codec_detail::WriteAsset(value ? value->path() : std::string(), out);
     }
     static std::string Text(const std::shared_ptr<T>& value) { return value ? value->path() : std::string(); }
 };
@@ -297,30 +306,30 @@ struct Codec<std::shared_ptr<T>> {
 template <class T>
 struct Codec<std::vector<T>> {
     static bool Read(const nlohmann::json& in, std::vector<T>& out, ReadContext& ctx) {
-        if (!in.is_array()) {
-            ctx.Fail("expected a list, got " + ReadContext::Describe(in));
-            return false;
-        }
         // sized once: a reference read into an element is bound later to that element's address
-        std::vector<T> items(in.size());
-        bool ok = true;
-        for (size_t i = 0; i < in.size(); ++i) {
-            ReadContext::Item item(ctx, i);
-            if constexpr (std::is_same_v<T, bool>) {
-                bool b = false;
-                if (Codec<bool>::Read(in[i], b, ctx)) items[i] = b;
-                else ok = false;
-            } else if (!Codec<T>::Read(in[i], items[i], ctx)) {
-                ok = false;
-            }
-        }
+        std::vector<T> items;
+        bool sized = false;
+        bool ok = codec_detail::ReadList(
+            in, ctx, [&items, &sized](size_t n) { items.resize(n), sized = true; },
+            [&items, &ctx](const nlohmann::json& item, size_t i) {
+                if constexpr (std::is_same_v<T, bool>) {
+                    bool b = false;
+                    if (!Codec<bool>::Read(item, b, ctx)) return false;
+                    items[i] = b;
+                    return true;
+                } else {
+                    return Codec<T>::Read(item, items[i], ctx);
+                }
+            });
+        if (!sized) return false;  // not a list: the field is left as it was
         out = std::move(items);  // moves the buffer: element addresses stay valid
         return ok;
     }
-    static nlohmann::json Write(const std::vector<T>& value, WriteContext& ctx) {
-        nlohmann::json j = nlohmann::json::array();
-        for (const T& v : value) j.push_back(Codec<T>::Write(v, ctx));
-        return j;
+    static void Write(const std::vector<T>& value, WriteContext& ctx, nlohmann::json& out) {
+        codec_detail::WriteList(out, value.size(), [&](size_t i, nlohmann::json& slot) {
+            if constexpr (std::is_same_v<T, bool>) Codec<bool>::Write(bool(value[i]), ctx, slot);
+            else Codec<T>::Write(value[i], ctx, slot);
+        });
     }
     static std::string Text(const std::vector<T>& value) {
         std::string s = "[";
@@ -343,7 +352,7 @@ struct Codec<std::vector<T>> {
 struct FieldInfo {
     std::string name;
     std::function<bool(Component&, const nlohmann::json&, ReadContext&)> read;
-    std::function<nlohmann::json(const Component&, WriteContext&)> write;
+    std::function<void(const Component&, WriteContext&, nlohmann::json& out)> write;
     std::function<std::string(const Component&)> text;
     std::function<void(const Component& from, Component& to, const CopyContext&)> copy;
     std::function<GameObject*(const Component&)> object;  // reference fields only
@@ -388,66 +397,6 @@ class ComponentRegistry {
     // Registrars: null (and an error logged) when the name is taken.
     static TypeInfo* Add(std::string typeName, std::string baseName, TypeInfo::Factory factory);
 };
-
-template <class T>
-class TypeBuilder {
- public:
-    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
-
-    template <class C, class M>
-    TypeBuilder& Field(const std::string& name, M C::*member) {
-        static_assert(!std::is_function_v<M>, "a field is a data member");
-        static_assert(std::is_base_of_v<C, T>, "the member belongs to another class");
-        static_assert(HasCodec<M>, "no Codec for this field type: specialise tt::Codec<T> (serialize.h)");
-        FieldInfo f;
-        f.name = name;
-        f.read = [member](Component& c, const nlohmann::json& in, ReadContext& ctx) {
-            M& field = static_cast<T&>(c).*member;
-            if (ctx.readsInPlace()) return Codec<M>::Read(in, field, ctx);
-            M value{};
-            if (!Codec<M>::Read(in, value, ctx)) return false;
-            field = std::move(value);
-            return true;
-        };
-        f.write = [member](const Component& c, WriteContext& ctx) {
-            return nlohmann::json(Codec<M>::Write(static_cast<const T&>(c).*member, ctx));
-        };
-        f.text = [member](const Component& c) { return std::string(Codec<M>::Text(static_cast<const T&>(c).*member)); };
-        f.copy = [member](const Component& from, Component& to, const CopyContext& ctx) {
-            CopyValue(static_cast<const T&>(from).*member, static_cast<T&>(to).*member, ctx);
-        };
-        if constexpr (requires(const M& v) { Codec<M>::ObjectOf(v); })
-            f.object = [member](const Component& c) { return Codec<M>::ObjectOf(static_cast<const T&>(c).*member); };
-        m_info.AddField(std::move(f));
-        return *this;
-    }
-
- private:
-    TypeInfo& m_info;
-};
-
-template <class T>
-struct Registrar {
-    Registrar(const char* baseName, void (*fill)(TypeBuilder<T>&)) {
-        static_assert(std::is_default_constructible_v<T>, "a registered component needs a default constructor");
-        TypeInfo* info = ComponentRegistry::Add(T::kTypeName, baseName ? baseName : "",
-                                                [] { return std::unique_ptr<Component>(new T()); });
-        if (!info) return;
-        TypeBuilder<T> builder(*info);
-        fill(builder);
-    }
-};
-
-#define TT_CONCAT_INNER(a, b) a##b
-#define TT_CONCAT(a, b) TT_CONCAT_INNER(a, b)
-#define TT_REGISTER_COMPONENT_AS(Type, BaseName, Fn)                              \
-    static void Fn(::tt::TypeBuilder<Type>& t);                                   \
-    static const ::tt::Registrar<Type> TT_CONCAT(Fn, _registrar){BaseName, &Fn}; \
-    static void Fn([[maybe_unused]] ::tt::TypeBuilder<Type>& t)
-#define TT_REGISTER_COMPONENT(Type) TT_REGISTER_COMPONENT_AS(Type, nullptr, TT_CONCAT(ttRegister_, __COUNTER__))
-#define TT_REGISTER_COMPONENT_BASE(Type, Base)                                                  \
-    static_assert(std::is_base_of_v<Base, Type>, #Type " does not derive from " #Base);        \
-    TT_REGISTER_COMPONENT_AS(Type, Base::kTypeName, TT_CONCAT(ttRegister_, __COUNTER__))
 
 // ======================================================================================= field access
 

@@ -6,6 +6,7 @@
 #include "platform/render/camera.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/physics_world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

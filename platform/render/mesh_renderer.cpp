@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/render/camera.h"
 #include "platform/core/log.h"
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {
@@ -342,13 +344,15 @@ bool Codec<Mesh>::Read(const nlohmann::json& in, Mesh& out, ReadContext& ctx) {
     return true;
 }
 
-nlohmann::json Codec<Mesh>::Write(const Mesh& m, WriteContext& ctx) {
+void Codec<Mesh>::Write(const Mesh& m, WriteContext& ctx, nlohmann::json& out) {
+    out = [&]() -> nlohmann::json {
     nlohmann::json j = nlohmann::json::object();
-    j["vertices"] = Codec<std::vector<Vec3>>::Write(m.vertices, ctx);
-    if (!m.uv.empty()) j["uv"] = Codec<std::vector<Vec2>>::Write(m.uv, ctx);
-    if (!m.colors.empty()) j["colors"] = Codec<std::vector<Color>>::Write(m.colors, ctx);
-    j["triangles"] = Codec<std::vector<int32_t>>::Write(m.triangles, ctx);
+    j["vertices"] = Written(m.vertices, ctx);
+    if (!m.uv.empty()) j["uv"] = Written(m.uv, ctx);
+    if (!m.colors.empty()) j["colors"] = Written(m.colors, ctx);
+    j["triangles"] = Written(m.triangles, ctx);
     return j;
+}();
 }
 
 std::string Codec<Mesh>::Text(const Mesh& m) {

@@ -30,7 +30,7 @@ struct Mesh {
 template <>
 struct Codec<Mesh> {
     static bool Read(const nlohmann::json& in, Mesh& out, ReadContext& ctx);
-    static nlohmann::json Write(const Mesh& value, WriteContext& ctx);
+    static void Write(const Mesh& value, WriteContext& ctx, nlohmann::json& out);
     static std::string Text(const Mesh& value);
 };
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/render/camera.h"
 #include "platform/physics/physics2d.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {
@@ -241,8 +243,10 @@ bool Codec<ParticleBurst>::Read(const nlohmann::json& in, ParticleBurst& out, Re
     return true;
 }
 
-nlohmann::json Codec<ParticleBurst>::Write(const ParticleBurst& value, WriteContext&) {
+void Codec<ParticleBurst>::Write(const ParticleBurst& value, WriteContext&, nlohmann::json& out) {
+    out = [&]() -> nlohmann::json {
     return {{"time", JsonNumber(value.time)}, {"count", value.count}};
+}();
 }
 
 std::string Codec<ParticleBurst>::Text(const ParticleBurst& value) {

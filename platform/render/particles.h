@@ -36,7 +36,7 @@ struct ParticleBurst {
 template <>
 struct Codec<ParticleBurst> {
     static bool Read(const nlohmann::json& in, ParticleBurst& out, ReadContext& ctx);
-    static nlohmann::json Write(const ParticleBurst& value, WriteContext& ctx);
+    static void Write(const ParticleBurst& value, WriteContext& ctx, nlohmann::json& out);
     static std::string Text(const ParticleBurst& value);
 };
 

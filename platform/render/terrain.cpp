@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/physics2d.h"
 #include "platform/data/serialize.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/core/time.h"
 #include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/data/resources.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

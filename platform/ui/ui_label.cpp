@@ -11,6 +11,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/resources.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "components/sprite_animation.h"
 #include "platform/data/serialize.h"

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/animation.h"
 #include "platform/core/log.h"

@@ -13,6 +13,7 @@
 #include "platform/core/scene.h"
 #include "platform/data/serialize.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/core/scene.h"
 #include "platform/data/serialize.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

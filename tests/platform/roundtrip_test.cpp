@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "support/game_fixture.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {

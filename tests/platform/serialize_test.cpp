@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/fixtures/data_dir.h"
 #include "platform/core/log.h"
@@ -11,6 +12,7 @@
 #include "platform/core/scene.h"
 #include "platform/data/serialize.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 

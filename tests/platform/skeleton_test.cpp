@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/skeleton.h"
 #include "platform/core/time.h"
