@@ -1,4 +1,5 @@
 #include "driving/car.h"
+#include "core/clips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,8 @@ bool IsWaterTag(const Collider2D& other) {
 void Car::OnStart() {
     MgrAudio* audio = App::MgrAudio();
     bool newCar = _carKind == CarKind::Car;
-    audio->Play(newCar ? "engine_start_car" : "engine_start", false, 1, 1);
-    _audioS = Ref<AudioSource>(audio->Play(newCar ? "engine_loop_car" : "engine_loop_high", true, 0, 1));
+    audio->Play(newCar ? clips::engine_start_car : clips::engine_start, false, 1, 1);
+    _audioS = Ref<AudioSource>(audio->Play(newCar ? clips::engine_loop_car : clips::engine_loop_high, true, 0, 1));
 
     Ref<Car> self(this);
     // the engine settles from its start-up roar to idle
@@ -198,7 +199,7 @@ void Car::PlayerControlStep() {
         return;
     }
     if (rev && _carKind == CarKind::Car && _controlState == ControlState::PlayerControl) {
-        App::MgrAudio()->MultPlay("engin_rev_" + std::to_string(Random::Range(1, 3)), 1, 1.2f);
+        App::MgrAudio()->MultPlay(clips::engin_rev.Pick(), 1, 1.2f);
     }
 }
 
@@ -212,7 +213,7 @@ void Car::OnBrake(bool smoke) {
         if (!puff) continue;
         if (Animator* anim = puff->GetComponent<Animator>()) anim->Play("BrakeSmoke Animation", -1, 0);
     }
-    App::MgrAudio()->Play("digger_brakes", false, 1, 1);
+    App::MgrAudio()->Play(clips::digger_brakes, false, 1, 1);
     SetEngine(0.4f, 0.9f);
 }
 

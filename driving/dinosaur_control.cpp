@@ -1,4 +1,5 @@
 #include "driving/dinosaur_control.h"
+#include "core/clips.h"
 
 #include <cmath>
 #include <string>
@@ -41,8 +42,8 @@ void DinosaurControl::OnDisable() {
     if (anim) anim->SetInteger("Wait", 0);
     if (m_knocking) {
         m_knocking = false;
-        App::MgrAudio()->Stop("hit_1");
-        App::MgrAudio()->Stop("hit_2");
+        App::MgrAudio()->Stop(clips::hit_1);
+        App::MgrAudio()->Stop(clips::hit_2);
     }
 }
 
@@ -72,16 +73,16 @@ Sequence DinosaurControl::DinosaurWaitSleepy() {
     if (anim) anim->SetInteger("Wait", n);
     switch (n) {
         case 1: {
-            App::MgrAudio()->Play("snoring_kids_loop", false, 1, 1.7f);
+            App::MgrAudio()->Play(clips::snoring_kids_loop, false, 1, 1.7f);
             Ref<DinosaurControl> self(this);
             App::MgrTool()->YieldMethod(2.0f, [self] {
-                App::MgrAudio()->Stop("snoring_kids_loop");
-                if (self) App::MgrAudio()->Play("er_2", false, 1, 1);
+                App::MgrAudio()->Stop(clips::snoring_kids_loop);
+                if (self) App::MgrAudio()->Play(clips::er_2, false, 1, 1);
             });
             break;
         }
         case 2: StartSequence(HitAudios()); break;
-        default: App::MgrAudio()->Play("er_2", false, 1, 1); break;
+        default: App::MgrAudio()->Play(clips::er_2, false, 1, 1); break;
     }
     co_await Wait(1.0f);
     if (anim) anim->SetInteger("Wait", 0);
@@ -89,19 +90,19 @@ Sequence DinosaurControl::DinosaurWaitSleepy() {
 
 Sequence DinosaurControl::HitAudios() {
     co_await Wait(0.4f);
-    App::MgrAudio()->Play(Random::Range(0, 2) == 0 ? "hit_1" : "hit_2", true, 1, 4);
+    App::MgrAudio()->Play(Random::Range(0, 2) == 0 ? clips::hit_1 : clips::hit_2, true, 1, 4);
     m_knocking = true;
     co_await Wait(0.6f);
     m_knocking = false;
-    App::MgrAudio()->Stop("hit_1");
-    App::MgrAudio()->Stop("hit_2");
+    App::MgrAudio()->Stop(clips::hit_1);
+    App::MgrAudio()->Stop(clips::hit_2);
 }
 
 Sequence DinosaurControl::DinosaurDriveHappy() {
     // Runs on the caller's object: the dinosaur may be gone by the time the wait is over.
     Ref<DinosaurControl> self(this);
     if (anim) anim->SetBool(Random::Range(0, 2) == 0 ? "isExciting" : "isHappy", true);
-    App::MgrAudio()->Play("m_aha_" + std::to_string(Random::Range(1, 5)), false, 1, 1);
+    App::MgrAudio()->Play(clips::m_aha.Pick(), false, 1, 1);
     co_await Wait(1.0f);
     if (!self || !self->anim) co_return;
     self->anim->SetBool("isHappy", false);
@@ -112,7 +113,7 @@ Sequence DinosaurControl::DinosaurDriveScare() {
     Ref<DinosaurControl> self(this);
     bool dizzy = Random::Range(0, 2) == 0;
     if (anim) anim->SetBool(dizzy ? "isDizziness" : "isNervy", true);
-    App::MgrAudio()->Play(dizzy ? "a01" : "a02", false, 1, 1);
+    App::MgrAudio()->Play(dizzy ? clips::a01 : clips::a02, false, 1, 1);
     co_await Wait(1.0f);
     if (!self || !self->anim) co_return;
     self->anim->SetBool("isDizziness", false);
@@ -133,7 +134,7 @@ void DinosaurControl::DinosaurWork(bool work) {
     if (steering) {
         if (auto* bob = steering->GetComponent<TweenPosition>()) bob->SetEnabled(true);
     }
-    App::MgrAudio()->Play("aou_" + std::to_string(Random::Range(1, 4)), false, 1, 1);
+    App::MgrAudio()->Play(clips::aou.Pick(), false, 1, 1);
 }
 
 TT_REGISTER_COMPONENT(DinosaurControl) {

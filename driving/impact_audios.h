@@ -2,6 +2,7 @@
 // A sound when the player's vehicle hits an object: bumping into it sideways, or falling onto it.
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/physics/physics2d.h"
 #include "platform/data/serialize.h"
@@ -12,7 +13,7 @@ class ImpactAudios : public Component {
     TT_COMPONENT(ImpactAudios)
  public:
     Ref<GameObject> impactObj;  // whose contacts are listened to (this object when unset)
-    std::string audiosName;
+    ClipName audiosName;
 
     void OnStart() override;
 

@@ -1,4 +1,5 @@
 #include "menus/home.h"
+#include "core/clips.h"
 
 #include "core/app.h"
 #include "core/mgr_audio.h"
@@ -31,12 +32,12 @@ void Home::OnClick() {
     });
     if (m_Lock) {
         SetLock(false);
-        App::MgrAudio()->Play("button_press", false, 1, 1);
+        App::MgrAudio()->Play(clips::button_press, false, 1, 1);
         // runs on even if the second tap starts a scene switch
         StartSequence(Relock());
         return;
     }
-    App::MgrAudio()->Play("button_confirm", false, 1, 1);
+    App::MgrAudio()->Play(clips::button_confirm, false, 1, 1);
     App::MgrLevel()->Load(_NextLevel, 0.3f, MgrLevel::LoadType::LoadingCacheStreamFadeAsync);
     if (_UnlockSprite) TweenScale::Begin(_UnlockSprite->gameObject(), 0.2f, Vec3{1, 1, 1});
 }

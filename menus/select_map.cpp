@@ -1,4 +1,5 @@
 #include "menus/select_map.h"
+#include "core/clips.h"
 
 #include <iterator>
 #include <memory>
@@ -46,14 +47,14 @@ void SelectMap::OnStart() {
             if (self) self->ChooseMap(i);
         });
     }
-    App::MgrAudio()->Play("loop2_tamsel", true, 1, 1);
+    App::MgrAudio()->Play(clips::loop2_tamsel, true, 1, 1);
 }
 
 void SelectMap::ChooseMap(int index) {
     GameObject* button = (this->*kMaps[index].button).get();
     if (!button) return;
     App::MgrTool()->TweenShake(button, 0);
-    App::MgrAudio()->Play("click_touch_cartoon", false, 1, 1);
+    App::MgrAudio()->Play(clips::click_touch_cartoon, false, 1, 1);
     SetButtonsEnabled(false);
 
     // From the built-in resources the template is here before PreLoad returns; from a bundle it comes

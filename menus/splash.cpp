@@ -1,4 +1,5 @@
 #include "menus/splash.h"
+#include "core/clips.h"
 
 #include "core/app.h"
 #include "core/mgr_audio.h"
@@ -20,15 +21,15 @@ void PlayOnce(const char* clip) { App::MgrAudio()->Play(clip, false, 1, 1); }
 void SplashScreen::OnStart() { StartSequence("Intro", Intro()); }
 
 Sequence SplashScreen::Intro() {
-    PlayOnce("brambly_idea");
+    PlayOnce(clips::brambly_idea);
     co_await Wait(0.7f);
-    PlayOnce("brambly_aha");
+    PlayOnce(clips::brambly_aha);
     co_await Wait(0.6f);
-    PlayOnce("brambly_water");
+    PlayOnce(clips::brambly_water);
     co_await Wait(0.5f);
-    PlayOnce("brambly_new_brand");
+    PlayOnce(clips::brambly_new_brand);
     co_await Wait(1.5f);
-    PlayOnce("brambly_end");
+    PlayOnce(clips::brambly_end);
     co_await Wait(0.3f);
     // the mark settles a little before the logo comes
     if (_Brambly) {
@@ -44,28 +45,28 @@ Sequence SplashScreen::Intro() {
 void Logo::OnStart() { StartSequence("AudiosPlay", AudiosPlay()); }
 
 Sequence Logo::AudiosPlay() {
-    PlayOnce("brambly_idea");
+    PlayOnce(clips::brambly_idea);
     co_await Wait(0.7f);
-    PlayOnce("brambly_aha");
+    PlayOnce(clips::brambly_aha);
     co_await Wait(0.4f);
-    PlayOnce("brambly_water");
+    PlayOnce(clips::brambly_water);
     co_await Wait(0.5f);
-    PlayOnce("brambly_new_brand");
+    PlayOnce(clips::brambly_new_brand);
     co_await Wait(1.3f);
-    PlayOnce("brambly_end");
+    PlayOnce(clips::brambly_end);
     co_await Wait(0.2f);
     if (m_Logo_1) TweenPosition::Begin(*m_Logo_1, 0.5f, Vec3{0, -12, 0});
     co_await Wait(0.5f);
     if (m_Logo_2) m_Logo_2->SetActive(true);  // the truck drives in
-    PlayOnce("logo_car_in");
+    PlayOnce(clips::logo_car_in);
     co_await Wait(0.5f);
     canClick = true;
     co_await Wait(0.1f);
-    PlayOnce("release_air");
+    PlayOnce(clips::release_air);
     co_await Wait(0.65f);
-    PlayOnce("machine_up");
+    PlayOnce(clips::machine_up);
     co_await Wait(0.4f);
-    PlayOnce("truck_off");
+    PlayOnce(clips::truck_off);
     co_await Wait(1.6f);
     App::MgrLevel()->Load("title", 0, MgrLevel::LoadType::StreamAsync);
 }

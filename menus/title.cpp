@@ -1,4 +1,5 @@
 #include "menus/title.h"
+#include "core/clips.h"
 
 #include "components/collider2d_event.h"
 #include "core/app.h"
@@ -33,7 +34,7 @@ void Title::OnStart() {
             if (Title* title = self.get()) title->OnButtonPress(pressed);
         });
     }
-    App::MgrAudio()->Play("loop6_tamsel", true, 1, 1);
+    App::MgrAudio()->Play(clips::loop6_tamsel, true, 1, 1);
 }
 
 void Title::OnFixedStep() {
@@ -61,7 +62,7 @@ void Title::OnButtonClick() {
     App::MgrTool()->TweenShake(button.get(), 0);
     App::MgrLevel()->Load("selectcar", kLoadDelay, MgrLevel::LoadType::LoadingCacheStreamFadeAsync);
     if (auto* hitBox = button->GetComponent<UIHitBox>()) hitBox->SetEnabled(false);
-    App::MgrAudio()->Play("index_play_horn", false, 1, 1);
+    App::MgrAudio()->Play(clips::index_play_horn, false, 1, 1);
 }
 
 void Title::OnButtonPress(bool pressed) {

@@ -1,4 +1,5 @@
 #include "store/confirm_view.h"
+#include "core/clips.h"
 
 #include "core/app.h"
 #include "core/mgr_audio.h"
@@ -54,7 +55,7 @@ void ConfirmView::OnDestroy() {
 bool ConfirmView::Close() {
     if (m_closed) return false;  // both buttons in one frame: the first answer stands
     m_closed = true;
-    if (MgrAudio* audio = App::MgrAudio()) audio->MultPlay("button_press", 1, 1);
+    if (MgrAudio* audio = App::MgrAudio()) audio->MultPlay(clips::button_press, 1, 1);
     Time::SetTimeScale(1);
     m_paused = false;
     return true;

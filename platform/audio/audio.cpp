@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "platform/host/host.h"
 #include "platform/core/log.h"
@@ -381,95 +379,21 @@ TT_REGISTER_COMPONENT(AudioSource) {
     t.Field("playOnAwake", &AudioSource::playOnAwake);
 }
 
-// ============================================================================================ validation
+// ========================================================================================= clip names
 
-namespace {
-
-namespace fs = std::filesystem;
-
-bool ClipExists(const std::string& name) { return Resources::Exists("Audios/" + name); }
-
-bool IsClipKey(std::string key) {
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return key.find("clip") != std::string::npos || key.find("audio") != std::string::npos ||
-           key.find("sound") != std::string::npos;
+bool Codec<ClipName>::Read(const nlohmann::json& in, ClipName& out, ReadContext& ctx) {
+    std::string name;
+    if (!Codec<std::string>::Read(in, name, ctx)) return false;
+    if (!name.empty() && !Resources::Exists("Audios/" + name)) {
+        ctx.Fail("no sound called \"" + name + "\" (no Audios/" + name + " among the resources)");
+        return false;
+    }
+    out = ClipName(std::move(name));
+    return true;
 }
 
-void ScanJson(const nlohmann::json& j, const std::string& file, std::vector<std::string>& faults) {
-    auto check = [&](const std::string& key, const nlohmann::json& v) {
-        if (!v.is_string()) return;
-        std::string name = v.get<std::string>();
-        if (name.rfind("Audios/", 0) == 0) name = name.substr(7);
-        if (!name.empty() && !ClipExists(name))
-            faults.push_back(file + ": field '" + key + "' names the sound \"" + name + "\", which does not exist");
-    };
-    if (j.is_object()) {
-        for (auto& [key, v] : j.items()) {
-            if (IsClipKey(key)) {
-                if (v.is_array())
-                    for (auto& e : v) check(key, e);
-                else
-                    check(key, v);
-            }
-            if (v.is_structured()) ScanJson(v, file, faults);
-        }
-    } else if (j.is_array()) {
-        for (auto& e : j) ScanJson(e, file, faults);
-    }
-}
-
-}  // namespace
-
-std::vector<std::string> ValidateClips() {
-    std::vector<std::string> faults;
-    std::error_code ec;
-    const fs::path data = Resources::DataDir(), root = data.parent_path();
-    // Calls on the audio manager (the game reaches it only as App::MgrAudio()) with a literal clip
-    // name: the first argument, or the second after an object (Play(go, "x", ...)). A built name
-    // ("engin_rev_" + n) is not a literal and is not checked here; nor is an animation's Play("state").
-    static const std::regex call(
-        R"re(MgrAudio\(\)\s*->\s*(?:Play|MultPlay|DontDestroyPlay)\s*\(\s*(?:[A-Za-z_][\w.>\-]*\s*,\s*)?"([^"\\]+)"\s*[,)])re");
-    static const std::regex random(R"re(MgrAudio\(\)\s*->\s*RandomPlay\s*\(\s*\{([^}]*)\})re");
-    static const std::regex literal(R"re("([^"\\]+)")re");
-    std::vector<fs::path> sources;
-    for (const char* folder : {"core", "menus", "driving", "repair", "world", "components", "store"})
-        for (auto& e : fs::recursive_directory_iterator(root / folder, ec))
-            if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".h"))
-                sources.push_back(e.path());
-    std::sort(sources.begin(), sources.end());
-    for (auto& file : sources) {
-        std::string text, error;
-        if (!Resources::ReadFile(file.string(), text, error)) continue;
-        std::string rel = fs::relative(file, root, ec).generic_string();
-        auto report = [&](long at, const std::string& name) {
-            if (ClipExists(name)) return;
-            int line = 1 + int(std::count(text.begin(), text.begin() + at, '\n'));
-            faults.push_back(rel + ":" + std::to_string(line) + ": the sound \"" + name + "\" does not exist");
-        };
-        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
-            report(it->position(0), (*it)[1]);
-        for (std::sregex_iterator it(text.begin(), text.end(), random), end; it != end; ++it) {
-            std::string names = (*it)[1];
-            for (std::sregex_iterator n(names.begin(), names.end(), literal); n != end; ++n)
-                report(it->position(0), (*n)[1]);
-        }
-    }
-    std::vector<fs::path> jsons;
-    for (const char* folder : {"scenes", "resources"})
-        for (auto& e : fs::recursive_directory_iterator(data / folder, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") jsons.push_back(e.path());
-    std::sort(jsons.begin(), jsons.end());
-    for (auto& file : jsons) {
-        std::string rel = fs::relative(file, data, ec).generic_string();
-        // an animation state's "clip" is an animation clip, not a sound
-        if (rel.rfind("resources/Animations/", 0) == 0 || rel.rfind("resources/Skeletons/", 0) == 0) continue;
-        std::string text, error;
-        if (!Resources::ReadFile(file.string(), text, error)) continue;
-        auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-        if (j.is_discarded()) continue;  // the scene validation reports bad JSON
-        ScanJson(j, "data/" + fs::relative(file, data, ec).generic_string(), faults);
-    }
-    return faults;
+void Codec<ClipName>::Write(const ClipName& value, WriteContext& ctx, nlohmann::json& out) {
+    Codec<std::string>::Write(value, ctx, out);
 }
 
 }  // namespace tt

@@ -93,10 +93,18 @@ class AudioMixer {
     static void ResetForTests();
 };
 
-// Every clip name used by the game's code (App::MgrAudio()->Play("x" / MultPlay("x" / DontDestroyPlay("x"
-// / RandomPlay({"x", ...} in core/, menus/, driving/, repair/, world/, components/, store/) or by data
-// (string fields named like clip, audio or sound in scenes and templates) that has no "Audios/NAME"
-// resource: one line per fault, naming the file (and line, in code).
-std::vector<std::string> ValidateClips();
+// The name of a sound clip ("button_press" is the resource "Audios/button_press") in a field of scene
+// data. Loading refuses a name that has no clip, naming the file, object and field, so a sound that a
+// scene names is checked as strictly as a picture it names. Empty means no sound.
+struct ClipName : std::string {
+    using std::string::string;
+    ClipName(std::string name) : std::string(std::move(name)) {}
+};
+template <>
+struct Codec<ClipName> {
+    static bool Read(const nlohmann::json& in, ClipName& out, ReadContext& ctx);
+    static void Write(const ClipName& value, WriteContext& ctx, nlohmann::json& out);
+    static std::string Text(const ClipName& value) { return value; }
+};
 
 }  // namespace tt

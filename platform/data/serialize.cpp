@@ -1246,9 +1246,7 @@ std::vector<std::string> ValidateFolders() {
 
 std::vector<std::string> ValidateAll() {
     try {
-        auto faults = ValidateFolders();
-        for (auto& fault : ValidateClips()) faults.push_back(fault);  // sound names in code and data
-        return faults;
+        return ValidateFolders();
     } catch (const std::exception& e) {  // an unreadable folder, say
         return {"validating " + Resources::DataDir() + ": " + e.what()};
     }

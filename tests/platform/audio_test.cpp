@@ -1,5 +1,5 @@
 // Sound: reading WAV files, the mixer's output (pitch, volume, loop), the clock that runs sources when
-// there is no device, the pause while the window is away, the cooked clips and the clip check.
+// there is no device, the pause while the window is away, the cooked clips and sound names in scene data.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "platform/host/host.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/data/registry.h"
 
 namespace tt {
 namespace {
@@ -303,39 +304,48 @@ TEST_F(CookedClipTest, LoopsJoinWithoutAClick) {
     }
 }
 
-TEST(ClipCheck, NamesThatHaveNoClipAreReportedWithTheirFile) {
-    TempDataDir dir("clipcheck");
-    std::string src = dir.root.string();
-    TempDataDir::WriteAt(src, "core/thing.cpp",
-                         "void A() {\n  App::MgrAudio()->Play(\"here\", false, 1, 1);\n"
-                         "  App::MgrAudio()->MultPlay(\"gone\", 1, 1);\n"
-                         "  App::MgrAudio()->Play(gameObject, \"gone_too\", 1);\n"
-                         "  App::MgrAudio()->Play(\"built_\" + std::to_string(n), 1);\n"
-                         "  m_Anim->Play(\"Shake\");  // an animation state, not a sound\n"
-                         "  App::MgrAudio()->RandomPlay({\"here\", \"gone_three\"}, false);\n}\n");
-    dir.Write("scenes/s.json", R"({"objects": [{"components": [{"type": "X", "clipName": "lost",
-                                    "audioNames": ["here", "Audios/also_lost"], "name": "not a clip"}]}]})");
-    TempDataDir::WriteAt(dir.cooked(), "resources/Audios/here.wav", Riff(Fmt(1, 1, 8000, 16) + Chunk("data", Pcm16({1}))));
-    auto faults = ValidateClips();
-    std::string all;
-    for (auto& f : faults) all += f + "\n";
-    EXPECT_EQ(faults.size(), 5u) << all;
-    EXPECT_NE(all.find("core/thing.cpp:3: the sound \"gone\""), std::string::npos) << all;
-    EXPECT_NE(all.find("core/thing.cpp:4: the sound \"gone_too\""), std::string::npos) << all;
-    EXPECT_NE(all.find("data/scenes/s.json: field 'clipName' names the sound \"lost\""), std::string::npos) << all;
-    EXPECT_NE(all.find("\"also_lost\""), std::string::npos) << all;
-    EXPECT_NE(all.find("core/thing.cpp:7: the sound \"gone_three\""), std::string::npos) << all;
-    EXPECT_EQ(all.find("built_"), std::string::npos) << all;
-    EXPECT_EQ(all.find("Shake"), std::string::npos) << all;
-    Resources::SetDataDirs(TT_SOURCE_DATA_DIR, TT_BUILD_DATA_DIR);
-}
+// A component with a sound named in scene data.
+struct ClipUser : Component {
+    TT_COMPONENT(ClipUser)
+    ClipName sound;
+    std::vector<ClipName> more;
+};
 
-TEST(ClipCheck, TheGameItselfNamesNoMissingClip) {
-    Resources::Clear();
+TEST(ClipName, ASceneNamingAMissingSoundIsRefusedWithFileObjectAndField) {
+    TempDataDir dir("clipname");
+    TempDataDir::WriteAt(dir.cooked(), "resources/Audios/here.wav", Riff(Fmt(1, 1, 8000, 16) + Chunk("data", Pcm16({1}))));
+    struct Case {
+        const char* fields;
+        const char* fault;  // empty: loads
+    } cases[] = {
+        {R"("sound": "here", "more": ["here"])", ""},
+        {R"("sound": "")", ""},
+        {R"("sound": "lost")", "object 'Horn', component 'ClipUser', field 'sound': no sound called \"lost\""},
+        {R"("more": ["here", "gone"])", "field 'more', item 1: no sound called \"gone\""},
+        {R"("sound": 3)", "field 'sound': expected a string"},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string(R"({"objects": [{"name": "Horn", "components": [{"type": "ClipUser", )") +
+                           c.fields + "}]}]}";
+        auto result = LoadSceneFromString(text, "data/scenes/s.json", "s");
+        std::string all;
+        for (auto& f : result.faults) all += f + "\n";
+        if (!*c.fault) {
+            EXPECT_TRUE(result.faults.empty()) << c.fields << ": " << all;
+        } else {
+            ASSERT_EQ(result.scene, nullptr) << c.fields;
+            EXPECT_NE(all.find(std::string("data/scenes/s.json: ") ), std::string::npos) << all;
+            EXPECT_NE(all.find(c.fault), std::string::npos) << c.fields << ": " << all;
+        }
+    }
     Resources::SetDataDirs(TT_SOURCE_DATA_DIR, TT_BUILD_DATA_DIR);
-    auto faults = ValidateClips();
-    for (auto& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace
+
+TT_REGISTER_COMPONENT(ClipUser) {
+    t.Field("sound", &ClipUser::sound);
+    t.Field("more", &ClipUser::more);
+}
+
 }  // namespace tt

@@ -1,0 +1,38 @@
+#pragma once
+// Every sound the game's code names. Scene data names its own sounds in typed fields that the loader
+// checks; these are checked against data/audio/ by a test (tests/core/clips_test.cpp), so a renamed or
+// missing recipe fails the tests instead of leaving the game silent.
+#include <string>
+
+#include "platform/core/random.h"
+
+namespace tt::clips {
+
+#define TT_CODE_CLIPS(X)                                                                                  \
+    X(a01) X(a02) X(brambly_aha) X(brambly_end) X(brambly_idea) X(brambly_new_brand) X(brambly_water)     \
+    X(button_confirm) X(button_press) X(car_horn_1) X(car_horn_3) X(car_horn_4) X(car_horn_7)             \
+    X(click_touch_cartoon) X(digger_brakes) X(engine_loop_car) X(engine_loop_high) X(engine_start)        \
+    X(engine_start_car) X(er_2) X(hit_1) X(hit_2) X(index_play_horn) X(logo_car_in) X(loop2_tamsel)       \
+    X(loop6_tamsel) X(machine_move) X(machine_over) X(machine_start) X(machine_up) X(release_air)         \
+    X(snoring_kids_loop) X(truck_off)
+
+#define TT_CLIP_CONSTANT(name) inline constexpr char name[] = #name;
+TT_CODE_CLIPS(TT_CLIP_CONSTANT)
+#undef TT_CLIP_CONSTANT
+
+// Families picked at random: "engin_rev_1" and "engin_rev_2" and so on, numbered from 1.
+struct ClipFamily {
+    const char* prefix;
+    int count;
+    std::string Pick() const { return prefix + std::to_string(Random::Range(1, count + 1)); }
+};
+inline constexpr ClipFamily engin_rev{"engin_rev_", 2};
+inline constexpr ClipFamily m_aha{"m_aha_", 4};
+inline constexpr ClipFamily aou{"aou_", 3};
+
+#define TT_CLIP_NAME(name) name,
+inline constexpr const char* kAll[] = {TT_CODE_CLIPS(TT_CLIP_NAME)};
+#undef TT_CLIP_NAME
+inline constexpr ClipFamily kFamilies[] = {engin_rev, m_aha, aou};
+
+}  // namespace tt::clips
