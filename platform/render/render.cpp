@@ -18,10 +18,10 @@
 namespace tt {
 namespace {
 
-// The game's sorting layers, back to front: scenery, the play field, what passes in front of it, the
-// UI, and the fade that covers everything.
+// The sorting layers, back to front. Until the game hands its own table there are two: the play field
+// and the UI toolkit's layer above it.
 std::vector<std::string>& LayerTable() {
-    static std::vector<std::string> table{"Background", "Default", "Foreground", "UI", "Fade"};
+    static std::vector<std::string> table{"Default", "UI"};
     return table;
 }
 

@@ -63,7 +63,8 @@ struct FrameList {
     void Add(DrawMesh mesh);
 };
 
-// The sorting layers, back to front. The game's table is built in; scene data may replace it.
+// The sorting layers, back to front: the game hands its table at start-up ("Default" and the UI
+// toolkit's "UI" until then).
 class SortingLayers {
  public:
     static const std::vector<std::string>& names();

@@ -318,6 +318,13 @@ UIRoot* UIRoot::Find() {
     return first;
 }
 
+std::string& UIRoot::RootTemplate() {
+    static std::string path;
+    return path;
+}
+
+void UIRoot::SetRootTemplate(std::string resourcePath) { RootTemplate() = std::move(resourcePath); }
+
 UIRoot* UIRoot::Get() {
     Scene* active = &SceneManager::GetActiveScene();
     for (UIRoot* r : LiveRoots()) {
@@ -325,8 +332,9 @@ UIRoot* UIRoot::Get() {
         while (top->parent()) top = top->parent();
         if (top->scene() == active) return r;
     }
-    if (Resources::Exists("UI Root"))
-        if (auto tmpl = Resources::Load<Template>("UI Root"))
+    const std::string& path = RootTemplate();
+    if (!path.empty() && Resources::Exists(path))
+        if (auto tmpl = Resources::Load<Template>(path))
             if (GameObject* o = Instantiate(*tmpl))
                 if (auto* r = o->GetComponentInChildren<UIRoot>()) return r;
     GameObject* o = GameObject::Create("UI Root");

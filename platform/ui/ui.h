@@ -62,9 +62,11 @@ class UIRoot : public Component {
     void OnCreate() override;
     void OnLateUpdate() override;
 
-    // The root of the active scene, made there when it has none: from the template "UI Root" when the
-    // resources hold one, else built here.
+    // The root of the active scene, made there when it has none: from the game's root template when
+    // it set one and the resources hold it, else built here.
     static UIRoot* Get();
+    // The template a scene's root is made from (a resource path; empty: built here).
+    static void SetRootTemplate(std::string resourcePath);
     // The first root of the loaded scenes (active scene first), or null; never makes one.
     static UIRoot* Find();
     Camera* camera() const { return m_camera.get(); }
@@ -75,6 +77,7 @@ class UIRoot : public Component {
     Vec2 UIToScreen(Vec3 rootLocal) const;
 
  private:
+    static std::string& RootTemplate();
     void EnsureCamera();
     Ref<Camera> m_camera;
 };

@@ -82,6 +82,8 @@ TEST_F(RenderTest, SortOrderIsLayerThenOrderThenDepthThenAge) {
         {"all equal: older first", {"Default", 0, 0}, {"Default", 0, 0}, "ab"},
         {"unknown layer counts as Default", {"NoSuchLayer", 0, 0}, {"Background", 0, 0}, "ba"},
     };
+    const std::vector<std::string> gameLayers = SortingLayers::names();
+    SortingLayers::Set({"Background", "Default", "Foreground"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World::Reset();
@@ -98,6 +100,7 @@ TEST_F(RenderTest, SortOrderIsLayerThenOrderThenDepthThenAge) {
         for (const DrawQuad& q : quads) drawn += q.color == kRed ? "a" : "b";
         EXPECT_EQ(drawn, c.drawn);
     }
+    SortingLayers::Set(gameLayers);
 }
 
 // Writes down the visibility notifications its object gets.
