@@ -1,6 +1,5 @@
 #include "core/mgr_audio.h"
 
-#include "app/play_script.h"
 #include "core/app.h"
 #include "core/mgr_tool.h"
 #include "platform/core/log.h"
@@ -9,8 +8,6 @@
 #include "platform/data/registry.h"
 
 namespace tt {
-
-void MgrAudio::OnCreate() { PlayRunner::SetPlayingProbe(&MgrAudio::AnyPlaying); }
 
 std::shared_ptr<AudioClip> MgrAudio::LoadClip(const std::string& clipName) {
     std::string error;

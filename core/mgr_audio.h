@@ -20,7 +20,6 @@ class MgrAudio : public Component {
     std::map<std::string, Ref<AudioSource>> m_Audios;
     std::map<std::string, Ref<AudioSource>> m_DontDestroyAudios;
 
-    void OnCreate() override;
 
     // A named sound: the one already registered under the name is kept (started again if it has
     // stopped, never restarted while it plays). A one-shot is removed after the clip's length.

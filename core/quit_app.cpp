@@ -8,7 +8,6 @@
 #include "platform/data/resources.h"
 #include "platform/ui/ui.h"
 #include "platform/data/registry.h"
-#include "store/confirm_view.h"
 
 namespace tt {
 
@@ -28,12 +27,16 @@ void QuitApp::OnUpdate() {
 }
 
 GameObject* QuitApp::OpenConfirmView() {
-    if (FindObjectOfType<ConfirmView>()) return nullptr;
+    // The view closes itself (destroys its object), which empties the handle: one dialog at a time.
+    static Ref<GameObject> open;
+    if (open) return nullptr;
     auto view = Resources::Load<Template>(kConfirmView);
     if (!view) return nullptr;  // the resource cache has warned about it
     UIRoot* root = UIRoot::Get();
     if (!root) return nullptr;
-    return UI::AddChild(&root->gameObject(), *view);
+    GameObject* made = UI::AddChild(&root->gameObject(), *view);
+    open.Reset(made);
+    return made;
 }
 
 }  // namespace tt
