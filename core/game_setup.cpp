@@ -9,7 +9,7 @@ namespace {
 
 const bool kGameHandedToEngine = [] {
     SortingLayers::Set({"Background", "Default", "Foreground", "UI", "Fade"});
-    UIRoot::SetRootTemplate("UI Root");
+    UIRoot::SetRootTemplate("UIRoot");
     return true;
 }();
 

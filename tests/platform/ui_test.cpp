@@ -86,6 +86,16 @@ TEST_F(UITest, RootHasItsOwnCameraAtTheReferenceScreen) {
     EXPECT_NEAR(ui.y, 384, 1e-2);
 }
 
+TEST_F(UITest, RootIsMadeFromTheUIRootTemplate) {
+    ASSERT_TRUE(Resources::Exists("UIRoot"));  // data/resources/UIRoot.json
+    auto tmpl = Resources::Load<Template>("UIRoot");
+    ASSERT_TRUE(tmpl);
+    EXPECT_TRUE(tmpl->root().GetComponent<UIRoot>());
+    // the object keeps its name: scenes and tests find it as "UI Root"
+    EXPECT_EQ(root->gameObject().name(), "UI Root");
+    EXPECT_EQ(root->gameObject().layer(), 5);
+}
+
 TEST_F(UITest, TouchLandsOnTheTopmostUIObjectBeforeTheWorld) {
     GameObject* world = GameObject::Create("Crate");
     UI::SetWorldPicker([world](Vec2 p) { return p.x > -3 ? world : nullptr; });
