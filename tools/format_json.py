@@ -407,9 +407,12 @@ def main(argv):
         return 2
     if not args:
         args = [os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")]
+    repo = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir))
     bad, changed = [], []
     for path in json_files(args):
-        shown = os.path.relpath(path)
+        # named from the repository's top, where the hint below works
+        full = os.path.abspath(path)
+        shown = os.path.relpath(full, repo) if full.startswith(repo + os.sep) else path
         try:
             with open(path, encoding="utf-8", newline="") as f:
                 text = f.read()
@@ -427,7 +430,7 @@ def main(argv):
         print(line, file=sys.stderr)
     if check:
         for f in changed:
-            print(f"{f}: not in the layout; run tools/format_json.py {f}")
+            print(f"{f}: not in the layout; run tools/format_json.py {f} (from the repository's top)")
         return 1 if bad or changed else 0
     for f in changed:
         print(f"formatted {f}")
