@@ -126,10 +126,8 @@ bool MgrAudio::IsPlaying(const std::string& clipName) const {
 }
 
 void MgrAudio::DestroyAudio(const std::string& clipName, float delay, bool dontDestroyAudio) {
-    Ref<MgrAudio> self(this);
-    App::MgrTool()->YieldMethod(delay, [self, clipName, dontDestroyAudio] {
-        if (!self) return;
-        auto& table = dontDestroyAudio ? self->m_DontDestroyAudios : self->m_Audios;
+    App::MgrTool()->YieldMethod(delay, *this, [this, clipName, dontDestroyAudio] {
+        auto& table = dontDestroyAudio ? m_DontDestroyAudios : m_Audios;
         auto it = table.find(clipName);
         if (it == table.end()) return;
         if (AudioSource* s = it->second.get()) {

@@ -277,11 +277,7 @@ void MgrLevel::ReleaseRead() {
 }
 
 void MgrLevel::ReleaseAfterFailure() {
-    Ref<MgrLevel> self(this);
-    if (MgrTool* tool = App::MgrTool())
-        tool->YieldMethod(kBusyRelease, [self] {
-            if (MgrLevel* level = self.get()) level->m_Loading = false;
-        });
+    if (MgrTool* tool = App::MgrTool()) tool->YieldMethod(kBusyRelease, *this, [this] { m_Loading = false; });
 }
 
 Sequence MgrLevel::LoadAsyncAndWait(std::string levelName) {
@@ -291,11 +287,7 @@ Sequence MgrLevel::LoadAsyncAndWait(std::string levelName) {
 }
 
 void MgrLevel::OnSceneLoaded(const std::string&) {
-    Ref<MgrLevel> self(this);
-    if (MgrTool* tool = App::MgrTool())
-        tool->YieldMethod(kBusyRelease, [self] {
-            if (MgrLevel* level = self.get()) level->m_Loading = false;
-        });
+    if (MgrTool* tool = App::MgrTool()) tool->YieldMethod(kBusyRelease, *this, [this] { m_Loading = false; });
     ClearDownloadCache();
     ReleaseUnusedAssets();
 }

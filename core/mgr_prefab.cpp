@@ -93,7 +93,7 @@ void MgrPrefab::UnloadWith(GameObject* go, float delay, void (*destroy)(GameObje
         return;
     }
     Ref<GameObject> target(go);
-    App::MgrTool()->YieldMethod(delay, [target, destroy] {
+    App::MgrTool()->YieldMethod(delay, *this, [target, destroy] {
         destroy(target.get());
         ReleaseUnused();
     });

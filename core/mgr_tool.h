@@ -30,7 +30,16 @@ class MgrTool : public Component {
 
     void OnUpdate() override;
 
-    // --- delayed calls on the tool kit (cancelled by Clear)
+    // --- delayed calls on the tool kit (cancelled by Clear, so at every scene switch)
+    // A call that belongs to `owner` (a component or an object): it never runs once the owner is gone,
+    // so the call may use the owner freely.
+    template <class Owner>
+    void YieldMethod(float yieldTime, Owner& owner, std::function<void()> method) {
+        YieldMethod(yieldTime, [bound = Ref<Owner>(&owner), method = std::move(method)] {
+            if (bound && method) method();
+        });
+    }
+    // A call that belongs to no object (the tool kit's own, or a test's).
     void YieldMethod(float yieldTime, std::function<void()> method);
     void YieldMethod(std::function<void()> method);  // at the end of this frame
     // the same sequences, for a caller that runs them on its own object

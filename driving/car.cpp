@@ -45,9 +45,7 @@ void Car::OnStart() {
 
     Ref<Car> self(this);
     // the engine settles from its start-up roar to idle
-    App::MgrTool()->YieldMethod(1.0f, [self] {
-        if (self) self->SetEngine(0.4f, 0.9f);
-    });
+    App::MgrTool()->YieldMethod(1.0f, *this, [this] { SetEngine(0.4f, 0.9f); });
 
     SetChassisCenter(0);
     if (Rigidbody2D* r = rear(); r && cOMofRear) r->SetCenterOfMass(LocalXY(cOMofRear));
@@ -65,9 +63,7 @@ void Car::OnStart() {
     }
 
     // the wreck is placed a moment after the vehicle; once it lies there the vehicle drives through it
-    App::MgrTool()->YieldMethod(3.0f, [self] {
-        if (self) self->IgnoreScrapCars();
-    });
+    App::MgrTool()->YieldMethod(3.0f, *this, [this] { IgnoreScrapCars(); });
 }
 
 // ----------------------------------------------------------------------------------- physics step

@@ -37,14 +37,9 @@ void DinosaurControl::OnFixedStep() {
 }
 
 void DinosaurControl::OnDisable() {
-    // Going away ends the dozing sequences where they stand: a doze cut short would keep its face up
-    // (even while driving, once back) and its knocking loop would go on for the rest of the scene.
+    // Going away ends the dozing sequences where they stand (their guards stop their sounds): a doze cut
+    // short would keep its face up, even while driving, once back.
     if (anim) anim->SetInteger("Wait", 0);
-    if (m_knocking) {
-        m_knocking = false;
-        App::MgrAudio()->Stop(clips::hit_1);
-        App::MgrAudio()->Stop(clips::hit_2);
-    }
 }
 
 void DinosaurControl::OnDestroy() {
@@ -72,15 +67,7 @@ Sequence DinosaurControl::DinosaurWaitSleepy() {
     int n = Random::Range(1, 4);
     if (anim) anim->SetInteger("Wait", n);
     switch (n) {
-        case 1: {
-            App::MgrAudio()->Play(clips::snoring_kids_loop, false, 1, 1.7f);
-            Ref<DinosaurControl> self(this);
-            App::MgrTool()->YieldMethod(2.0f, [self] {
-                App::MgrAudio()->Stop(clips::snoring_kids_loop);
-                if (self) App::MgrAudio()->Play(clips::er_2, false, 1, 1);
-            });
-            break;
-        }
+        case 1: StartSequence(Snore()); break;
         case 2: StartSequence(HitAudios()); break;
         default: App::MgrAudio()->Play(clips::er_2, false, 1, 1); break;
     }
@@ -90,12 +77,20 @@ Sequence DinosaurControl::DinosaurWaitSleepy() {
 
 Sequence DinosaurControl::HitAudios() {
     co_await Wait(0.4f);
-    App::MgrAudio()->Play(Random::Range(0, 2) == 0 ? clips::hit_1 : clips::hit_2, true, 1, 4);
-    m_knocking = true;
+    const char* knock = Random::Range(0, 2) == 0 ? clips::hit_1 : clips::hit_2;
+    App::MgrAudio()->Play(knock, true, 1, 4);
+    // the knocking loops: it must not go on for the rest of the scene when the doze is cut short
+    StopGuard quiet([knock] { App::MgrAudio()->Stop(knock); });
     co_await Wait(0.6f);
-    m_knocking = false;
-    App::MgrAudio()->Stop(clips::hit_1);
-    App::MgrAudio()->Stop(clips::hit_2);
+    App::MgrAudio()->Stop(knock);
+}
+
+Sequence DinosaurControl::Snore() {
+    App::MgrAudio()->Play(clips::snoring_kids_loop, false, 1, 1.7f);
+    StopGuard quiet([] { App::MgrAudio()->Stop(clips::snoring_kids_loop); });
+    co_await Wait(2.0f);
+    App::MgrAudio()->Stop(clips::snoring_kids_loop);
+    App::MgrAudio()->Play(clips::er_2, false, 1, 1);
 }
 
 Sequence DinosaurControl::DinosaurDriveHappy() {

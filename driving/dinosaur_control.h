@@ -42,11 +42,11 @@ class DinosaurControl : public Component {
     void WaitStep();
     Sequence DinosaurWaitSleepy();
     Sequence HitAudios();
+    Sequence Snore();
 
     Ref<Animator> anim;  // found on this object at start
     bool isWork = false; // working pose: motion no longer drives the animation
     float t = 0;         // seconds the vehicle has stood still since the last doze
-    bool m_knocking = false;  // the knocking loop is sounding
 };
 
 }  // namespace tt

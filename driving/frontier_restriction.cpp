@@ -19,10 +19,7 @@ void FrontierRestriction::OnTriggerEnter2D(Collider2D& other) {
     car->isFrontier = true;
     car->_controlState = Car::ControlState::LoseControl;
     car->OnBrake(false);
-    Ref<Car> held(car);
-    App::MgrTool()->YieldMethod(0.5f, [held] {
-        if (held) held->CarRecoverControl();
-    });
+    App::MgrTool()->YieldMethod(0.5f, *car, [car] { car->CarRecoverControl(); });
 }
 
 void FrontierRestriction::OnTriggerExit2D(Collider2D& other) {

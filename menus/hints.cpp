@@ -131,10 +131,7 @@ void GuideButton::OnCreate() {
 void GuideButton::OnStart() { GuideButtonShow(); }
 
 void GuideButton::GuideButtonShow() {
-    Ref<GameObject> self(&gameObject());
-    App::MgrTool()->YieldMethod(0.8f, [self] {
-        if (self) TweenAlpha::Begin(*self, 0.5f, 1.0f);
-    });
+    App::MgrTool()->YieldMethod(0.8f, *this, [this] { TweenAlpha::Begin(gameObject(), 0.5f, 1.0f); });
     // its collider takes touches from now on
     for (auto& c : gameObject().components()) {
         const TypeInfo* type = ComponentRegistry::Find(c->TypeName());
@@ -147,18 +144,12 @@ void GuideButton::OnOverlay() {
     // the first touch anywhere sends the button away, even one before it has faded in
     if (!isPress || !Input::anyKeyDown()) return;
     isPress = false;
-    Ref<GuideButton> self(this);
-    App::MgrTool()->YieldMethod(1.0f, [self] {
-        if (self) self->ButtonDisapperar();
-    });
+    App::MgrTool()->YieldMethod(1.0f, *this, [this] { ButtonDisapperar(); });
 }
 
 void GuideButton::ButtonDisapperar() {
     TweenAlpha::Begin(gameObject(), 0.5f, 0.0f);
-    Ref<GameObject> self(&gameObject());
-    App::MgrTool()->YieldMethod(0.5f, [self] {
-        if (self) self->SetActive(false);
-    });
+    App::MgrTool()->YieldMethod(0.5f, *this, [this] { gameObject().SetActive(false); });
 }
 
 // -------------------------------------------------------------------------------------------- hand

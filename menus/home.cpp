@@ -26,10 +26,7 @@ void Home::OnPress(bool pressed) {
 void Home::OnClick() {
     if (m_PressLock) return;
     m_PressLock = true;
-    Ref<Home> self(this);
-    App::MgrTool()->YieldMethod(0.5f, [self] {
-        if (self) self->m_PressLock = false;
-    });
+    App::MgrTool()->YieldMethod(0.5f, *this, [this] { m_PressLock = false; });
     if (m_Lock) {
         SetLock(false);
         App::MgrAudio()->Play(clips::button_press, false, 1, 1);

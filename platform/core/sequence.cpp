@@ -57,13 +57,18 @@ bool OwnerUsable(const Task& t) {
     return t.owner->gameObject().activeInHierarchy() || !t.owner->gameObject().live();
 }
 
-void FreeFrames(Task& t) {
+// How deep the scheduler is in freeing the frames of stopped sequences: StopGuards run only then.
+int g_stopping = 0;
+
+void FreeFrames(Task& t, bool runGuards = true) {
     // innermost first: a parent's frame holds the awaiter of its child
+    if (runGuards) ++g_stopping;
     while (!t.stack.empty()) {
         auto h = t.stack.back();
         t.stack.pop_back();
         h.destroy();
     }
+    if (runGuards) --g_stopping;
     t.finished = true;
 }
 
@@ -286,9 +291,17 @@ void Scheduler::Reset() {
     State& s = S();
     std::vector<Task*> snapshot;
     for (auto& t : s.tasks) snapshot.push_back(t.get());
-    for (Task* t : snapshot) { t->cancelled = true; if (t->running == 0 && !t->finished) FreeFrames(*t); }
+    for (Task* t : snapshot) { t->cancelled = true; if (t->running == 0 && !t->finished) FreeFrames(*t, false); }
     Compact();
     s.calls.clear();
+}
+
+StopGuard::~StopGuard() {
+    // A frame freed at its end (the guard went out of scope in a step) runs nothing; a stopped one does.
+    if (m_onStop && g_stopping > 0) {
+        auto onStop = std::move(m_onStop);
+        onStop();
+    }
 }
 
 }  // namespace tt

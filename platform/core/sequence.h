@@ -84,6 +84,32 @@ inline WaitAwaiter EndOfFrame() { return {WaitAwaiter::Kind::EndOfFrame, 0}; }
 // Until the predicate holds (checked once a frame, from the next frame on).
 inline UntilAwaiter Until(std::function<bool()> predicate) { return {std::move(predicate)}; }
 
+// Code that must run when a sequence is stopped before its end (a sound to end, a collider to turn back
+// on), written once, beside the steps it protects:
+//
+//   Sequence DinosaurControl::Snore() {
+//       App::MgrAudio()->Play("snoring_kids_loop", false, 1, 1.7f);
+//       StopGuard quiet([] { App::MgrAudio()->Stop("snoring_kids_loop"); });
+//       co_await Wait(2.0f);
+//       ...
+//   }
+//
+// It runs when the sequence, or a sequence awaiting it, is stopped: by name, by its owner's destruction
+// or deactivation, or by a scene switch (the owner still exists then; its OnDestroy has run). It does not
+// run when the steps go past its scope or reach the end, nor when the scheduler is reset. Dismiss()
+// disarms it.
+class StopGuard {
+ public:
+    explicit StopGuard(std::function<void()> onStop) : m_onStop(std::move(onStop)) {}
+    ~StopGuard();
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+    void Dismiss() { m_onStop = nullptr; }
+
+ private:
+    std::function<void()> m_onStop;
+};
+
 // The engine's scheduler of sequences and delayed calls. The game reaches it through Component's
 // StartSequence / CallLater family; the main loop calls Tick.
 class Scheduler {

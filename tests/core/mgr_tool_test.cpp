@@ -61,6 +61,33 @@ TEST_F(ToolTest, ClearCancelsThePendingButNotWhatRunsOnTheCallersObject) {
     EXPECT_EQ(onOwn, 1);
 }
 
+TEST_F(ToolTest, ACallBoundToItsOwnerNeverRunsAfterTheOwnerIsGone) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&, Holder&)> meanwhile;
+        int expected;
+    };
+    const Case cases[] = {
+        {"owner lives", [](GameObject&, Holder&) {}, 2},
+        {"owner object deactivated (still there)", [](GameObject& o, Holder&) { o.SetActive(false); }, 2},
+        {"owner component destroyed", [](GameObject&, Holder& h) { Destroy(&h); }, 1},
+        {"owner object destroyed", [](GameObject& o, Holder&) { Destroy(&o); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* own = Thing("own");
+        Holder* h = own->AddComponent<Holder>();
+        int calls = 0;
+        tool().YieldMethod(0.2f, *h, [&calls, h] { calls += h->alive() ? 1 : 100; });
+        tool().YieldMethod(0.2f, *own, [&calls, own] { calls += own->alive() ? 1 : 100; });
+        c.meanwhile(*own, *h);
+        Run(0.5f);
+        EXPECT_EQ(calls, c.expected);
+        if (own->alive()) Destroy(own);
+        Frame();
+    }
+}
+
 TEST_F(ToolTest, RandomMethodFiresWithinItsBoundsUntilItsObjectGoes) {
     Random::Seed(7);
     GameObject* o = Thing("o");

@@ -58,6 +58,24 @@ struct Steps : Component {
         co_await Wait(0.1f);
         log.push_back("after");  // must never run
     }
+    // A sound that must end however the sequence ends: the guard writes "undone" (to a list the test
+    // owns, which outlives the owner).
+    std::vector<std::string>* guardLog = nullptr;
+    Sequence Guarded(float seconds, bool dismissEarly) {
+        guardLog->push_back("on");
+        StopGuard guard([this] { guardLog->push_back("undone"); });
+        if (dismissEarly) guard.Dismiss();
+        co_await Wait(seconds);
+        guardLog->push_back("off");
+    }
+    Sequence GuardedScope() {
+        {
+            StopGuard guard([this] { guardLog->push_back("undone"); });
+            co_await Wait(0.05f);
+        }
+        co_await Wait(0.05f);  // stopped here: the guard is behind it
+    }
+    Sequence AwaitsGuarded() { co_await Guarded(1.0f, false); }
     Sequence DestroyOther() {
         co_await Wait(0.05f);
         DestroyImmediate(victim);
@@ -167,6 +185,45 @@ TEST_F(SequenceTest, SequenceEndsWithItsOwner) {
             World::Run(0.2f);
             EXPECT_EQ(s->log, (Log{"w.begin"}));
         }
+    }
+}
+
+TEST_F(SequenceTest, StopGuardRunsOnlyWhenTheSequenceIsStopped) {
+    struct Case {
+        const char* name;
+        std::function<void(Steps&)> start;
+        std::function<void(Steps&)> end;  // after a frame; null: let it run to its end
+        Log expected;
+    };
+    auto guarded = [](Steps& s) { s.StartSequence("g", s.Guarded(0.1f, false)); };
+    const Case cases[] = {
+        {"reaches its end", guarded, nullptr, {"on", "off"}},
+        {"stopped by name", guarded, [](Steps& s) { s.StopSequence("g"); }, {"on", "undone"}},
+        {"owner destroyed", guarded, [](Steps& s) { DestroyImmediate(&s.gameObject()); }, {"on", "undone"}},
+        {"owner deactivated", guarded, [](Steps& s) { s.gameObject().SetActive(false); }, {"on", "undone"}},
+        {"dismissed", [](Steps& s) { s.StartSequence("g", s.Guarded(0.1f, true)); },
+         [](Steps& s) { s.StopSequence("g"); }, {"on"}},
+        {"awaited child, parent stopped", [](Steps& s) { s.StartSequence("p", s.AwaitsGuarded()); },
+         [](Steps& s) { s.StopSequence("p"); }, {"on", "undone"}},
+        {"stopped after its scope", [](Steps& s) { s.StartSequence("g", s.GuardedScope()); },
+         [](Steps& s) {
+             World::Run(0.07f);
+             s.StopSequence("g");
+         },
+         {}},
+        {"scheduler reset", guarded, [](Steps&) { Scheduler::Reset(); }, {"on"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Reset();
+        Steps* s = GameObject::Create("o")->AddComponent<Steps>();
+        Log log;
+        s->guardLog = &log;
+        c.start(*s);
+        Frame();
+        if (c.end) c.end(*s);
+        World::Run(0.2f);
+        EXPECT_EQ(log, c.expected);
     }
 }
 
