@@ -33,6 +33,45 @@ bool IsWaterTag(const Collider2D& other) {
     return go.CompareTag("Water") || go.CompareTag("Soil");
 }
 
+// ------------------------------------------------------------------- how the driving feels
+
+// Wheels get torque while the chassis is slower than maxSpeed to the right (the way a truck faces),
+// and than this share of it to the left.
+constexpr float kReverseSpeedShare = 0.8f;
+// A touch against the rolling direction brakes first while the chassis still rolls faster than this
+// (units per second), so changing one's mind stops the truck instead of spinning its wheels.
+constexpr float kStillRollingSpeed = 1;
+// A new car revs when it sets off, not when it already goes fast the touched way (units per second;
+// driving right is the usual way across a map, so it revs up to a higher speed).
+constexpr float kRevUntilLeftSpeed = -4;
+constexpr float kRevUntilRightSpeed = 10;
+constexpr float kRevPitch = 1.2f;
+// Water and mud neither let a truck race through (at most this speed) nor stall it (this push while
+// slower); its weight moves towards the driving side so the nose does not lift.
+constexpr float kWaterSpeedLimit = 8;
+constexpr float kWaterPush = 200;
+constexpr float kWaterWeightShift = 0.3f;
+// A springboard launch carries a driven truck on at this steady speed.
+constexpr float kBoundSpeed = 9;
+// A tilted chassis rights itself so a child never has to: beyond this tilt (degrees) it is turned
+// back by this share of the tilt per second...
+constexpr float kRightingTilt = 20;
+constexpr float kRightingRate = 0.9f;
+// ...on its roof it is also pushed along its own down axis, which then points up...
+constexpr float kOnRoofTilt = 135;
+constexpr float kOnRoofPush = 500;
+// ...and steeply tilted, its wheels are let go so a braked truck can roll back onto them.
+constexpr float kFreeWheelsTilt = 60;
+
+// The engine loop starts silent under the start-up roar, settles to a low idle after a second, and
+// works louder and higher while the truck drives.
+constexpr float kEngineSettlesAfter = 1;
+constexpr float kIdleVolume = 0.4f, kIdlePitch = 0.9f;
+constexpr float kDrivingVolume = 0.8f, kDrivingPitch = 1;
+
+// The wreck is placed a moment after the vehicle; once it lies there the vehicle drives through it.
+constexpr float kIgnoreWrecksAfter = 3;
+
 }  // namespace
 
 // ------------------------------------------------------------------------------------------ start
@@ -41,14 +80,13 @@ void Car::OnStart() {
     MgrAudio* audio = App::MgrAudio();
     bool newCar = _carKind == CarKind::Car;
     audio->Play(newCar ? clips::engine_start_car : clips::engine_start, false, 1, 1);
-    _audioS = Ref<AudioSource>(audio->Play(newCar ? clips::engine_loop_car : clips::engine_loop_high, true, 0, 1));
+    engineLoop = Ref<AudioSource>(audio->Play(newCar ? clips::engine_loop_car : clips::engine_loop_high, true, 0, 1));
 
     Ref<Car> self(this);
-    // the engine settles from its start-up roar to idle
-    App::MgrTool()->YieldMethod(1.0f, *this, [this] { SetEngine(0.4f, 0.9f); });
+    App::MgrTool()->YieldMethod(kEngineSettlesAfter, *this, [this] { SetEngine(kIdleVolume, kIdlePitch); });
 
     SetChassisCenter(0);
-    if (Rigidbody2D* r = rear(); r && cOMofRear) r->SetCenterOfMass(LocalXY(cOMofRear));
+    if (Rigidbody2D* r = rear(); r && rearCenterOfMassMarker) r->SetCenterOfMass(LocalXY(rearCenterOfMassMarker));
 
     if (carBody) {
         Collider2DEvent* relay = Collider2DEvent::Get(carBody.get());
@@ -62,8 +100,7 @@ void Car::OnStart() {
         LogWarning("Car on '" + gameObject().Path() + "': no carBody, the vehicle cannot drive");
     }
 
-    // the wreck is placed a moment after the vehicle; once it lies there the vehicle drives through it
-    App::MgrTool()->YieldMethod(3.0f, *this, [this] { IgnoreScrapCars(); });
+    App::MgrTool()->YieldMethod(kIgnoreWrecksAfter, *this, [this] { IgnoreScrapCars(); });
 }
 
 // ----------------------------------------------------------------------------------- physics step
@@ -83,8 +120,8 @@ void Car::StateStep() {
         case CarState::LeftMove: {
             DriveStep();
             float shift = 0;
-            // in water the weight moves towards the driving side so the nose does not lift and stall
-            if (_groundStyle == GroundStyle::InWater) shift = _carState == CarState::RightMove ? 0.3f : -0.3f;
+            if (_groundStyle == GroundStyle::InWater)
+                shift = _carState == CarState::RightMove ? kWaterWeightShift : -kWaterWeightShift;
             SetChassisCenter(shift);
             break;
         }
@@ -97,20 +134,20 @@ void Car::DriveStep() {
     Rigidbody2D* body = chassis();
     if (!body) return;
     Vec2 v = body->velocity();
-    if (v.x >= -0.8f * maxSpeed && v.x <= maxSpeed) {
-        for (const Ref<GameObject>& w : wheel) {
+    if (v.x >= -kReverseSpeedShare * maxSpeed && v.x <= maxSpeed) {
+        for (const Ref<GameObject>& w : wheels) {
             Rigidbody2D* wb = BodyOf(w);
             if (wb && std::fabs(wb->angularVelocity()) <= maxWheelAngularVelocity) wb->AddTorque(drivePower);
         }
     }
     float direction = wheelTorquePower != 0 ? -drivePower / wheelTorquePower : 0;
     if (_groundStyle == GroundStyle::InWater) {
-        if (v.x > 8) body->SetVelocity({8, v.y});
-        else if (v.x < -8) body->SetVelocity({-8, v.y});
-        else body->AddRelativeForce({direction * 200, 0});
+        if (v.x > kWaterSpeedLimit) body->SetVelocity({kWaterSpeedLimit, v.y});
+        else if (v.x < -kWaterSpeedLimit) body->SetVelocity({-kWaterSpeedLimit, v.y});
+        else body->AddRelativeForce({direction * kWaterPush, 0});
     }
-    if (isBound) body->SetVelocity({9 * direction, body->velocity().y});
-    SetEngine(0.8f, 1);
+    if (isBound) body->SetVelocity({kBoundSpeed * direction, body->velocity().y});
+    SetEngine(kDrivingVolume, kDrivingPitch);
 }
 
 void Car::SystemMove(float speed) {
@@ -118,7 +155,7 @@ void Car::SystemMove(float speed) {
     for (Rigidbody2D* b : {chassis(), rear()}) {
         if (b) b->SetVelocity({speed, b->velocity().y});
     }
-    SetEngine(0.8f, 1);
+    SetEngine(kDrivingVolume, kDrivingPitch);
 }
 
 void Car::RotationLimit() {
@@ -129,9 +166,9 @@ void Car::RotationLimit() {
     if (a < 0) a += 360;
     if (a > 180) a -= 360;
     // about its own axis, from the pose the transform holds now (code may have placed it this frame)
-    if (a > 20 || a < -20) t.Rotate({0, 0, a * Time::fixedDeltaTime() * -0.9f});
-    if (a > 135 || a < -135) body->AddRelativeForce({0, -500});
-    if (a > 60 || a < -60) OnFree();
+    if (std::fabs(a) > kRightingTilt) t.Rotate({0, 0, a * Time::fixedDeltaTime() * -kRightingRate});
+    if (std::fabs(a) > kOnRoofTilt) body->AddRelativeForce({0, -kOnRoofPush});
+    if (std::fabs(a) > kFreeWheelsTilt) OnFree();
 }
 
 // ------------------------------------------------------------------------------------------ touches
@@ -167,7 +204,7 @@ void Car::OnFingerUp(const FingerUpEvent& touch) {
         _carState = CarState::Free;
         OnFree();
     }
-    SetEngine(0.4f, 0.9f);
+    SetEngine(kIdleVolume, kIdlePitch);
 }
 
 void Car::PlayerControlStep() {
@@ -178,24 +215,24 @@ void Car::PlayerControlStep() {
     float ownVx = own ? own->velocity().x : 0;
     bool rev = false;
     if (_carState == CarState::LeftMove) {
-        if (vx > 1) {
+        if (vx > kStillRollingSpeed) {
             OnBrake(true);
             return;
         }
         drivePower = wheelTorquePower;
-        rev = own && ownVx > -4;
+        rev = own && ownVx > kRevUntilLeftSpeed;
     } else if (_carState == CarState::RightMove) {
-        if (vx < -1) {
+        if (vx < -kStillRollingSpeed) {
             OnBrake(true);
             return;
         }
         drivePower = -wheelTorquePower;
-        rev = own && ownVx < 10;
+        rev = own && ownVx < kRevUntilRightSpeed;
     } else {
         return;
     }
     if (rev && _carKind == CarKind::Car && _controlState == ControlState::PlayerControl) {
-        App::MgrAudio()->MultPlay(clips::engin_rev.Pick(), 1, 1.2f);
+        App::MgrAudio()->MultPlay(clips::engin_rev.Pick(), 1, kRevPitch);
     }
 }
 
@@ -210,7 +247,7 @@ void Car::OnBrake(bool smoke) {
         if (Animator* anim = puff->GetComponent<Animator>()) anim->Play("BrakeSmoke Animation", -1, 0);
     }
     App::MgrAudio()->Play(clips::digger_brakes, false, 1, 1);
-    SetEngine(0.4f, 0.9f);
+    SetEngine(kIdleVolume, kIdlePitch);
 }
 
 void Car::OnFree() { LockWheels(false); }
@@ -232,7 +269,7 @@ Rigidbody2D* Car::chassis() const { return BodyOf(carBody); }
 Rigidbody2D* Car::rear() const { return BodyOf(rearBody); }
 
 void Car::SetEngine(float volume, float pitch) {
-    if (AudioSource* loop = _audioS.get()) {
+    if (AudioSource* loop = engineLoop.get()) {
         loop->volume = volume;
         loop->pitch = pitch;
     }
@@ -240,8 +277,8 @@ void Car::SetEngine(float volume, float pitch) {
 
 void Car::SetChassisCenter(float dx) {
     Rigidbody2D* body = chassis();
-    if (!body || !cOMofCar) return;
-    Vec2 c = LocalXY(cOMofCar);
+    if (!body || !centerOfMassMarker) return;
+    Vec2 c = LocalXY(centerOfMassMarker);
     c.x += dx;
     Vec2 now = body->centerOfMass();
     if (!body->hasCustomCenterOfMass() || now.x != c.x || now.y != c.y) body->SetCenterOfMass(c);
@@ -255,7 +292,7 @@ void Car::IgnoreScrapCars() {
     };
     collect(carBody);
     collect(rearBody);
-    for (const Ref<GameObject>& w : wheel) collect(w);
+    for (const Ref<GameObject>& w : wheels) collect(w);
     for (GameObject* scrap : FindGameObjectsWithTag("ScrapCar")) {
         for (Collider2D* theirs : scrap->GetComponents<Collider2D>()) {
             for (Collider2D* c : mine) Physics2D::IgnoreCollision(theirs, c, true);
@@ -264,7 +301,7 @@ void Car::IgnoreScrapCars() {
 }
 
 void Car::LockWheels(bool locked) {
-    for (const Ref<GameObject>& w : wheel) {
+    for (const Ref<GameObject>& w : wheels) {
         Rigidbody2D* wb = BodyOf(w);
         if (!wb) continue;
         int flags = static_cast<int>(wb->constraints);
@@ -284,10 +321,10 @@ TT_REGISTER_COMPONENT(Car) {
     t.Field("_carState", &Car::_carState);
     t.Field("_groundStyle", &Car::_groundStyle);
     t.Field("carBody", &Car::carBody);
-    t.Field("cOMofCar", &Car::cOMofCar);
+    t.Field("cOMofCar", &Car::centerOfMassMarker);
     t.Field("rearBody", &Car::rearBody);
-    t.Field("cOMofRear", &Car::cOMofRear);
-    t.Field("wheel", &Car::wheel);
+    t.Field("cOMofRear", &Car::rearCenterOfMassMarker);
+    t.Field("wheel", &Car::wheels);
     t.Field("wheelTorquePower", &Car::wheelTorquePower);
     t.Field("drivePower", &Car::drivePower);
     t.Field("maxSpeed", &Car::maxSpeed);
@@ -296,7 +333,7 @@ TT_REGISTER_COMPONENT(Car) {
     t.Field("isBound", &Car::isBound);
     t.Field("systemSpeed", &Car::systemSpeed);
     t.Field("brakeSmoke", &Car::brakeSmoke);
-    t.Field("_audioS", &Car::_audioS);
+    t.Field("_audioS", &Car::engineLoop);
 }
 
 }  // namespace tt

@@ -25,11 +25,11 @@ class Car : public Component, public FingerEventHandler {
     CarKind _carKind = CarKind::ReliefCar;
     ControlState _controlState = ControlState::PlayerControl;
     CarState _carState = CarState::Brake;
-    Ref<GameObject> carBody;    // the chassis: a Rigidbody2D with its collider
-    Ref<GameObject> cOMofCar;   // its local position is the chassis' centre of mass
-    Ref<GameObject> rearBody;   // optional rear part or trailer
-    Ref<GameObject> cOMofRear;
-    std::vector<Ref<GameObject>> wheel;
+    Ref<GameObject> carBody;                 // the chassis: a Rigidbody2D with its collider
+    Ref<GameObject> centerOfMassMarker;      // its local position is the chassis' centre of mass
+    Ref<GameObject> rearBody;                // optional rear part or trailer
+    Ref<GameObject> rearCenterOfMassMarker;  // likewise for the rear body
+    std::vector<Ref<GameObject>> wheels;     // the driven wheels
     float wheelTorquePower = 100;
     float maxSpeed = 6;
     float maxWheelAngularVelocity = 600;  // degrees per second
@@ -54,7 +54,7 @@ class Car : public Component, public FingerEventHandler {
     // running state, written only by the car itself (public so scripts and tests can read it)
     GroundStyle _groundStyle = GroundStyle::OnLand;
     float drivePower = 0;        // -wheelTorquePower drives right, +wheelTorquePower left
-    Ref<AudioSource> _audioS;    // the engine loop
+    Ref<AudioSource> engineLoop;
 
  private:
     void StateStep();

@@ -24,14 +24,14 @@ void AddColliders(const Rigidbody2D* body, std::vector<Collider2D*>& out) {
 
 void ReliefCar::OnStart() {
     if (!headBody) LogWarning("ReliefCar on '" + gameObject().Path() + "': no headBody, the truck cannot drive");
-    if (headBody && cOMofHead) headBody->SetCenterOfMass(LocalXY(cOMofHead));
-    if (rearBody && cOMofRear) rearBody->SetCenterOfMass(LocalXY(cOMofRear));
+    if (headBody && headCenterOfMassMarker) headBody->SetCenterOfMass(LocalXY(headCenterOfMassMarker));
+    if (rearBody && rearCenterOfMassMarker) rearBody->SetCenterOfMass(LocalXY(rearCenterOfMassMarker));
 
     // the truck drives through the wrecks; its machine picks them up from beside them
     std::vector<Collider2D*> mine;
     AddColliders(headBody.get(), mine);
     AddColliders(rearBody.get(), mine);
-    for (const Ref<Rigidbody2D>& w : wheel) AddColliders(w.get(), mine);
+    for (const Ref<Rigidbody2D>& w : wheels) AddColliders(w.get(), mine);
     scrapCar.clear();
     for (GameObject* scrap : FindGameObjectsWithTag("ScrapCar")) {
         scrapCar.emplace_back(scrap);
@@ -81,14 +81,14 @@ void ReliefCar::Drive() {
     if (!headBody) return;
     float vx = headBody->velocity().x;
     if (vx < -0.5f * maxSpeed || vx > maxSpeed) return;
-    for (const Ref<Rigidbody2D>& w : wheel) {
+    for (const Ref<Rigidbody2D>& w : wheels) {
         if (w && std::fabs(w->angularVelocity()) <= maxWheelAngularVelocity) w->AddTorque(drivePower);
     }
 }
 
 void ReliefCar::LockWheels(bool locked) {
     const int rot = static_cast<int>(RigidbodyConstraints2D::FreezeRotation);
-    for (const Ref<Rigidbody2D>& w : wheel) {
+    for (const Ref<Rigidbody2D>& w : wheels) {
         if (!w) continue;
         int flags = static_cast<int>(w->constraints);
         int want = locked ? (flags | rot) : (flags & ~rot);
@@ -101,9 +101,9 @@ TT_REGISTER_COMPONENT(ReliefCar) {
     t.Field("_carState", &ReliefCar::_carState);
     t.Field("headBody", &ReliefCar::headBody);
     t.Field("rearBody", &ReliefCar::rearBody);
-    t.Field("cOMofHead", &ReliefCar::cOMofHead);
-    t.Field("cOMofRear", &ReliefCar::cOMofRear);
-    t.Field("wheel", &ReliefCar::wheel);
+    t.Field("cOMofHead", &ReliefCar::headCenterOfMassMarker);
+    t.Field("cOMofRear", &ReliefCar::rearCenterOfMassMarker);
+    t.Field("wheel", &ReliefCar::wheels);
     t.Field("torque", &ReliefCar::torque);
     t.Field("drivePower", &ReliefCar::drivePower);
     t.Field("maxSpeed", &ReliefCar::maxSpeed);

@@ -20,8 +20,8 @@ class ReliefCar : public Component, public FingerEventHandler {
     ControlState _controlState = ControlState::PlayerControl;
     Ref<Rigidbody2D> headBody;
     Ref<Rigidbody2D> rearBody;   // optional
-    Ref<GameObject> cOMofHead, cOMofRear;
-    std::vector<Ref<Rigidbody2D>> wheel;
+    Ref<GameObject> headCenterOfMassMarker, rearCenterOfMassMarker;  // local positions: the centres of mass
+    std::vector<Ref<Rigidbody2D>> wheels;
     float torque = 5;
     float maxSpeed = 15;
     float maxWheelAngularVelocity = 1000;

@@ -75,8 +75,8 @@ class CarTest : public GameTest {
         car = Add<Car>(root, [&](Car& c) {
             c._carKind = kind;
             c.carBody = Ref<GameObject>(chassis);
-            c.cOMofCar = Ref<GameObject>(com);
-            c.wheel = wheels;
+            c.centerOfMassMarker = Ref<GameObject>(com);
+            c.wheels = wheels;
             c.brakeSmoke = {Ref<GameObject>(smoke)};
         });
         Frame();  // start
@@ -96,8 +96,8 @@ class CarTest : public GameTest {
         Down(ChassisScreenX() + 100);
         return MgrAudio::AnyPlaying("engin_rev_1") || MgrAudio::AnyPlaying("engin_rev_2");
     }
-    float Volume() const { return car->_audioS ? car->_audioS->volume : -1; }
-    float Pitch() const { return car->_audioS ? car->_audioS->pitch : -1; }
+    float Volume() const { return car->engineLoop ? car->engineLoop->volume : -1; }
+    float Pitch() const { return car->engineLoop ? car->engineLoop->pitch : -1; }
 
     Camera* camera = nullptr;
     Car* car = nullptr;
@@ -107,9 +107,9 @@ class CarTest : public GameTest {
 TEST_F(CarTest, StartPlaysTheEngineSettlesToIdleAndSetsTheCentreOfMass) {
     Build();
     EXPECT_TRUE(App::MgrAudio()->IsPlaying("engine_start"));
-    ASSERT_TRUE(car->_audioS);
-    EXPECT_TRUE(car->_audioS->loop);
-    EXPECT_EQ(car->_audioS->clip->name(), "engine_loop_high");
+    ASSERT_TRUE(car->engineLoop);
+    EXPECT_TRUE(car->engineLoop->loop);
+    EXPECT_EQ(car->engineLoop->clip->name(), "engine_loop_high");
     EXPECT_EQ(Volume(), 0);
     Run(1.1f);
     EXPECT_FLOAT_EQ(Volume(), 0.4f);
@@ -121,7 +121,7 @@ TEST_F(CarTest, StartPlaysTheEngineSettlesToIdleAndSetsTheCentreOfMass) {
 TEST_F(CarTest, NewCarStartsWithItsOwnEngineSounds) {
     Build(Car::CarKind::Car, true);
     EXPECT_TRUE(App::MgrAudio()->IsPlaying("engine_start_car"));
-    EXPECT_EQ(car->_audioS->clip->name(), "engine_loop_car");
+    EXPECT_EQ(car->engineLoop->clip->name(), "engine_loop_car");
 }
 
 TEST_F(CarTest, FreshTruckRollsFreelyWithoutTorqueUntilTheFirstTouch) {

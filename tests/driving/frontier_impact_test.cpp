@@ -50,7 +50,7 @@ class FrontierTest : public GameTest {
         car = Add<Car>(root, [&](Car& c) {
             c.carBody = Ref<GameObject>(head);
             c.rearBody = Ref<GameObject>(rear);
-            c.wheel = {Ref<GameObject>(wheel)};
+            c.wheels = {Ref<GameObject>(wheel)};
         });
         Frame();
     }

@@ -89,10 +89,10 @@ class NewCarsTest : public GameTest, public ::testing::WithParamInterface<NewCar
     // How far a wheel has left its site on the body (the suspension may give a little).
     float WheelGap() const {
         float gap = 0;
-        for (size_t i = 0; i < car->wheel.size(); ++i) {
+        for (size_t i = 0; i < car->wheels.size(); ++i) {
             float side = i == 0 ? -GetParam().wheelX : GetParam().wheelX;
             Vec2 site = root->transform().TransformPoint({side, 0, 0}).xy();
-            Vec2 at = car->wheel[i]->GetComponent<Rigidbody2D>()->position();
+            Vec2 at = car->wheels[i]->GetComponent<Rigidbody2D>()->position();
             gap = std::max(gap, (at - site).Length());
         }
         return gap;
@@ -110,10 +110,10 @@ TEST_P(NewCarsTest, RootIsTheChassisWithTwoDressableWheels) {
     EXPECT_EQ(root->tag(), "Player");
     EXPECT_TRUE(root->GetComponent<Rigidbody2D>());
     EXPECT_TRUE(root->GetComponent<Collider2D>());
-    ASSERT_TRUE(car->cOMofCar);
-    ASSERT_EQ(car->wheel.size(), 2u);
+    ASSERT_TRUE(car->centerOfMassMarker);
+    ASSERT_EQ(car->wheels.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-        GameObject* w = car->wheel[i].get();
+        GameObject* w = car->wheels[i].get();
         ASSERT_TRUE(w);
         SCOPED_TRACE(w->name());
         EXPECT_EQ(w->tag(), "Wheel");
@@ -133,7 +133,7 @@ TEST_P(NewCarsTest, RootIsTheChassisWithTwoDressableWheels) {
     // both wheels hang on the chassis' suspension
     int joined = 0;
     for (auto* j : root->GetComponents<WheelJoint2D>()) {
-        for (auto& w : car->wheel) joined += j->connectedBody && &j->connectedBody->gameObject() == w.get();
+        for (auto& w : car->wheels) joined += j->connectedBody && &j->connectedBody->gameObject() == w.get();
     }
     EXPECT_EQ(joined, 2);
     ASSERT_EQ(car->brakeSmoke.size(), 2u);

@@ -51,8 +51,8 @@ class ReliefCarTest : public GameTest {
         relief = Add<ReliefCar>(root, [&](ReliefCar& r) {
             r.headBody = Ref<Rigidbody2D>(head);
             r.rearBody = Ref<Rigidbody2D>(rear);
-            r.cOMofHead = Ref<GameObject>(com);
-            r.wheel = wheels;
+            r.headCenterOfMassMarker = Ref<GameObject>(com);
+            r.wheels = wheels;
             r.torque = 50;
             r.maxSpeed = 6;
         });
@@ -174,7 +174,7 @@ TEST_F(SplitTruckTest, DrivesWithTheRightHalfAndBrakesWithTheLeft) {
     ReliefCar* relief = truck->GetComponent<ReliefCar>();
     ASSERT_TRUE(relief);
     EXPECT_EQ(relief->headBody->gameObject().name(), "HeadBody");
-    EXPECT_EQ(relief->wheel.size(), 3u);
+    EXPECT_EQ(relief->wheels.size(), 3u);
     Run(1);
     FingerDownEvent right;
     right.position = {Host::ScreenSize().x * 0.75f, 100};

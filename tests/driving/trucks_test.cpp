@@ -94,8 +94,8 @@ TEST_P(TrucksTest, TemplateHasItsPartsTaggedForTheWorld) {
     EXPECT_EQ(car->carBody.get(), chassis);
     EXPECT_EQ(chassis->tag(), "Player");
     EXPECT_EQ(car->_carKind, Car::CarKind::ReliefCar);
-    ASSERT_EQ(static_cast<int>(car->wheel.size()), c.wheels);
-    for (auto& w : car->wheel) {
+    ASSERT_EQ(static_cast<int>(car->wheels.size()), c.wheels);
+    for (auto& w : car->wheels) {
         ASSERT_TRUE(w);
         EXPECT_EQ(w->tag(), "Wheel");
         EXPECT_TRUE(w->GetComponent<Rigidbody2D>());
@@ -104,7 +104,7 @@ TEST_P(TrucksTest, TemplateHasItsPartsTaggedForTheWorld) {
     if (c.articulated) {
         EXPECT_EQ(car->rearBody->tag(), "Player");
     }
-    EXPECT_TRUE(car->cOMofCar);
+    EXPECT_TRUE(car->centerOfMassMarker);
     EXPECT_FALSE(car->brakeSmoke.empty());
     for (auto& s : car->brakeSmoke) {
         ASSERT_TRUE(s && s->GetComponent<Animator>());
