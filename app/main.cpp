@@ -9,6 +9,7 @@
 #include "app/monkey.h"
 #include "app/play_script.h"
 #include "core/app.h"
+#include "driving/cars_and_maps.h"
 #include "platform/host/host.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -73,12 +74,13 @@ int Usage(const std::string& problem) {
 
 int Validate() {
     auto faults = tt::ValidateAll();
+    for (auto& fault : tt::CarsAndMaps::Validate()) faults.push_back(fault);
     for (const auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     if (!faults.empty()) {
         std::fprintf(stderr, "validate: %zu fault(s)\n", faults.size());
         return 1;
     }
-    std::printf("validate: every scene and template loads\n");
+    std::printf("validate: every scene, template and table loads\n");
     return 0;
 }
 

@@ -10,7 +10,7 @@ namespace tt::clips {
 
 #define TT_CODE_CLIPS(X)                                                                                  \
     X(a01) X(a02) X(brambly_aha) X(brambly_end) X(brambly_idea) X(brambly_new_brand) X(brambly_water)     \
-    X(button_confirm) X(button_press) X(car_horn_1) X(car_horn_3) X(car_horn_4) X(car_horn_7)             \
+    X(button_confirm) X(button_press)                                                                     \
     X(click_touch_cartoon) X(digger_brakes) X(engine_loop_car) X(engine_loop_high) X(engine_start)        \
     X(engine_start_car) X(er_2) X(hit_1) X(hit_2) X(index_play_horn) X(logo_car_in) X(loop2_tamsel)       \
     X(loop6_tamsel) X(machine_move) X(machine_over) X(machine_start) X(machine_up) X(release_air)         \

@@ -1,59 +1,21 @@
 #include "driving/scene_prepare_manage.h"
 
-#include <array>
 #include <climits>
-#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
+#include "driving/cars_and_maps.h"
 #include "driving/follow_target.h"
 #include "platform/core/log.h"
 #include "platform/data/settings.h"
 #include "platform/data/registry.h"
 
 namespace tt {
-namespace {
 
-struct ReliefCarInfo {
-    ScenePrepareManage::ReliefCarStyle style;
-    bool multiple;   // articulated: the camera looks at its "HeadBody"
-    Vec2 deviation;  // where the camera sits from what it follows
-};
-// index 0..3 of the vehicle name table
-constexpr ReliefCarInfo kReliefCarInfo[] = {
-    {ScenePrepareManage::ReliefCarStyle::BlueReliefCar, true, {0, 2.7f}},
-    {ScenePrepareManage::ReliefCarStyle::GreenReliefCar, false, {5, 2.7f}},
-    {ScenePrepareManage::ReliefCarStyle::OrangeReliefCar, true, {0, 2.7f}},
-    {ScenePrepareManage::ReliefCarStyle::RedReliefCar, false, {4.5f, 2.9f}},
-};
-
-struct MapPair {
-    ScenePrepareManage::ScrapCarStyle scrap;
-    const char* newCar;
-};
-// the wreck and the car it becomes, per map and `count`
-const std::unordered_map<std::string, std::array<MapPair, 2>>& MapPairs() {
-    using S = ScenePrepareManage::ScrapCarStyle;
-    static const std::unordered_map<std::string, std::array<MapPair, 2>> pairs = {
-        {"e_01", {{{S::ScrapPickup, "NewPickup"}, {S::ScrapSportsA, "NewSportsA"}}}},
-        {"e_02", {{{S::ScrapSedan, "NewSedan"}, {S::ScrapLuxuryA, "NewLuxuryA"}}}},
-        {"e_03", {{{S::ScrapJeep, "NewJeep"}, {S::ScrapLuxuryB, "NewLuxuryB"}}}},
-        {"e_04", {{{S::ScrapSportsC, "NewSportsC"}, {S::ScrapSportsB, "NewSportsB"}}}},
-    };
-    return pairs;
-}
-
-}  // namespace
-
-int ScenePrepareManage::VehicleIndex(const std::string& carName) {
-    // built once per process
-    static const std::unordered_map<std::string, int> table = {
-        {"bluereliefcar", 0}, {"greenreliefcar", 1}, {"orangereliefcar", 2}, {"redreliefcar", 3},
-        {"NewJeep", 4}, {"NewLuxuryA", 5}, {"NewLuxuryB", 6}, {"NewPickup", 7},
-        {"NewSedan", 8}, {"NewSportsA", 9}, {"NewSportsB", 10}, {"NewSportsC", 11},
-    };
-    auto it = table.find(carName);
-    return it == table.end() ? -1 : it->second;
+std::optional<ScenePrepareManage::ScrapCarStyle> ScenePrepareManage::WreckStyleNamed(const std::string& templateName) {
+    auto value = EnumTraits<ScrapCarStyle>::Table().ValueOf(templateName);
+    if (!value) return std::nullopt;
+    return static_cast<ScrapCarStyle>(*value);
 }
 
 // The set-up runs while the scene is being created, so every start step of the map already finds the
@@ -67,10 +29,10 @@ void ScenePrepareManage::OnCreate() {
 }
 
 void ScenePrepareManage::FindSceneParts() {
-    m_FingerEvent.Reset(Find("FingerEvent"));
-    if (m_FingerEvent) {
-        _fingerDown.Reset(m_FingerEvent->GetComponent<FingerDownDetector>());
-        _fingerUp.Reset(m_FingerEvent->GetComponent<FingerUpDetector>());
+    fingerEvents.Reset(Find("FingerEvent"));
+    if (fingerEvents) {
+        fingerDown.Reset(fingerEvents->GetComponent<FingerDownDetector>());
+        fingerUp.Reset(fingerEvents->GetComponent<FingerUpDetector>());
     } else {
         LogWarning("ScenePrepareManage '" + gameObject().Path() + "': no object 'FingerEvent': touches will not drive");
     }
@@ -80,35 +42,34 @@ void ScenePrepareManage::FindSceneParts() {
         LogWarning("ScenePrepareManage '" + gameObject().Path() + "': the main camera has no FollowTarget");
 }
 
+// "CarName" says which run this is: a tow truck of the table fetches a wreck, a new car of the table
+// drives back from the repair shop; a name the table does not know leaves the scene's own values.
 void ScenePrepareManage::ReadCarName() {
-    int index = VehicleIndex(Settings::GetString("CarName"));
-    if (index < 0) return;  // unknown name: the scene's own values stand, a relief run by default
-    if (index < kReliefCars) {
-        const ReliefCarInfo& info = kReliefCarInfo[index];
-        _reliefCarStyle = info.style;
-        isMultiple = info.multiple;
-        if (_followTarget) _followTarget->deviation = info.deviation;
+    const CarsAndMaps& table = CarsAndMaps::Get();
+    const std::string carName = Settings::GetString("CarName");
+    if (const ReliefCarEntry* truck = table.FindReliefCar(carName)) {
+        _reliefCarStyle = truck->style;
+        followsHeadBody = truck->cameraFollowsHeadBody;
+        if (_followTarget) _followTarget->deviation = truck->cameraOffset;
         _carKind = CarKind::ReliefCar;
-    } else {
+    } else if (table.IsNewCar(carName)) {
         _carKind = CarKind::NewCar;
     }
 }
 
 void ScenePrepareManage::PrepareNewCarRun() {
     if (_followTarget) _followTarget->horizontalBorderForScene = {cameraBorder.z, cameraBorder.w};
-    SetActive(environment_01, false);
-    SetActive(environment_02, true);
-    if (count == 0 || count == 1) {
-        const TemplateRef car = count < static_cast<int>(_NewCars.size()) ? _NewCars[count] : nullptr;
-        playerTarget.Reset(Place(car, newCarTransform, "_NewCars"));
-    }
+    SetActive(reliefRunScenery, false);
+    SetActive(newCarRunScenery, true);
+    if (pairIndex == 0 || pairIndex == 1)
+        playerTarget.Reset(Place(PairEntry(newCarTemplates), newCarSpawn, "_NewCars"));
 }
 
 void ScenePrepareManage::PrepareReliefRun() {
     if (_followTarget) _followTarget->horizontalBorderForScene = {cameraBorder.x, cameraBorder.y};
     PlaceScrapCar();
-    SetActive(environment_01, true);
-    SetActive(environment_02, false);
+    SetActive(reliefRunScenery, true);
+    SetActive(newCarRunScenery, false);
     MgrData* data = App::MgrData();
     if (!data->car) {
         LogWarning("ScenePrepareManage '" + gameObject().Path() +
@@ -116,55 +77,69 @@ void ScenePrepareManage::PrepareReliefRun() {
         return;
     }
     TemplateRef chosen = data->car;
-    playerTarget.Reset(Place(chosen, reliefCarTransform, "App.MgrData.car"));
+    playerTarget.Reset(Place(chosen, reliefCarSpawn, "App.MgrData.car"));
     data->car.reset();
 }
 
 void ScenePrepareManage::PlaceScrapCar() {
-    // The map's own counter of relief runs decides which wreck waits: the first run has count 1, the
+    // The map's own counter of relief runs decides which wreck waits: the first run has pair 1, the
     // next 0, and so on. A counter that went bad (negative, or at the end of the range) starts over
     // rather than picking a wreck that is not there.
     const int runs = Settings::GetInt(sceneName, 0);
     int next = runs < 0 ? 1 : (runs == INT_MAX ? 2 : runs + 1);
     Settings::SetInt(sceneName, next);
-    count = Settings::GetInt(sceneName, next) % 2;
-    if (count < 0) count = 0;
+    pairIndex = Settings::GetInt(sceneName, next) % 2;
+    if (pairIndex < 0) pairIndex = 0;
 
-    auto pairs = MapPairs().find(sceneName);
-    if (pairs != MapPairs().end()) {
-        const MapPair& pair = pairs->second[count];
-        _scrapCarStyle = pair.scrap;
-        Settings::SetString("CarName", pair.newCar);
+    const TemplateRef wreck = PairEntry(wreckTemplates);
+    // Only the maps of the table hand their wreck on to the repair shop; a test scene keeps its own.
+    if (CarsAndMaps::Get().FindMap(sceneName)) {
+        if (wreck) {
+            if (auto style = WreckStyleNamed(wreck->name())) _scrapCarStyle = *style;
+            else
+                LogWarning(Where("m_ScrapCar") + ": the wreck '" + wreck->path() + "' is named after no ScrapCarStyle");
+        }
+        // the car this wreck becomes: the repair shop builds it, and the map is driven again with it
+        if (const TemplateRef newCar = PairEntry(newCarTemplates)) Settings::SetString("CarName", newCar->name());
+        else LogWarning(Where("_NewCars") + ": no new car for entry " + std::to_string(pairIndex));
     }
-    const TemplateRef wreck = count < static_cast<int>(m_ScrapCar.size()) ? m_ScrapCar[count] : nullptr;
-    scrapTarget.Reset(Place(wreck, scrapCarTransform, "m_ScrapCar"));
+    scrapTarget.Reset(Place(wreck, wreckSpawn, "m_ScrapCar"));
     Settings::SetString("Scene", sceneName);  // the repair shop comes back to this map
 }
 
 void ScenePrepareManage::PointCameraAndTouches() {
     if (!playerTarget) return;
     GameObject* followed = playerTarget.get();
-    if (isMultiple) {
+    if (followsHeadBody) {
         if (GameObject* head = playerTarget->FindChild("HeadBody")) followed = head;
         else LogWarning("ScenePrepareManage: vehicle '" + playerTarget->name() + "' has no child 'HeadBody'");
     }
     if (_followTarget) _followTarget->target.Reset(followed);
-    if (_fingerDown) _fingerDown->messageTarget = playerTarget;
-    if (_fingerUp) _fingerUp->messageTarget = playerTarget;
+    if (fingerDown) fingerDown->messageTarget = playerTarget;
+    if (fingerUp) fingerUp->messageTarget = playerTarget;
+}
+
+TemplateRef ScenePrepareManage::PairEntry(const std::vector<TemplateRef>& templates) {
+    return pairIndex >= 0 && pairIndex < static_cast<int>(templates.size()) ? templates[pairIndex] : nullptr;
+}
+
+std::string ScenePrepareManage::Where(const char* field) const {
+    return "ScenePrepareManage '" + gameObject().Path() + "', field '" + field + "'";
 }
 
 GameObject* ScenePrepareManage::Place(const TemplateRef& what, const Ref<GameObject>& spawn, const char* field) {
-    const std::string at = "ScenePrepareManage '" + gameObject().Path() + "'";
     if (!what) {
-        LogWarning(at + ", field '" + field + "': no template for entry " + std::to_string(count));
+        LogWarning(Where(field) + ": no template for entry " + std::to_string(pairIndex));
         return nullptr;
     }
     if (what->empty()) {
-        LogWarning(at + ", field '" + field + "': the template '" + what->path() + "' has been emptied");
+        LogWarning(Where(field) + ": the template '" + what->path() + "' has been emptied");
         return nullptr;
     }
     Vec3 position = spawn ? spawn->transform().position() : Vec3{};
-    if (!spawn) LogWarning(at + ": no spawn point for '" + what->path() + "': placed at the origin");
+    if (!spawn)
+        LogWarning("ScenePrepareManage '" + gameObject().Path() + "': no spawn point for '" + what->path() +
+                   "': placed at the origin");
     // Posed before it comes to life, so its bodies are made where it stands: a vehicle made at the
     // template's own place and moved afterwards would be dragged through the ground on the way.
     std::unique_ptr<GameObject> posed = CopyTree(what->root());
@@ -182,21 +157,21 @@ TT_REGISTER_COMPONENT(ScenePrepareManage) {
     t.Field("_carKind", &ScenePrepareManage::_carKind);
     t.Field("_reliefCarStyle", &ScenePrepareManage::_reliefCarStyle);
     t.Field("_scrapCarStyle", &ScenePrepareManage::_scrapCarStyle);
-    t.Field("isMultiple", &ScenePrepareManage::isMultiple);
+    t.Field("isMultiple", &ScenePrepareManage::followsHeadBody);
     t.Field("cameraBorder", &ScenePrepareManage::cameraBorder);
     t.Field("_followTarget", &ScenePrepareManage::_followTarget);
     t.Field("playerTarget", &ScenePrepareManage::playerTarget);
     t.Field("scrapTarget", &ScenePrepareManage::scrapTarget);
-    t.Field("reliefCarTransform", &ScenePrepareManage::reliefCarTransform);
-    t.Field("newCarTransform", &ScenePrepareManage::newCarTransform);
-    t.Field("scrapCarTransform", &ScenePrepareManage::scrapCarTransform);
-    t.Field("m_FingerEvent", &ScenePrepareManage::m_FingerEvent);
-    t.Field("_fingerDown", &ScenePrepareManage::_fingerDown);
-    t.Field("_fingerUp", &ScenePrepareManage::_fingerUp);
-    t.Field("environment_01", &ScenePrepareManage::environment_01);
-    t.Field("environment_02", &ScenePrepareManage::environment_02);
-    t.Field("m_ScrapCar", &ScenePrepareManage::m_ScrapCar);
-    t.Field("_NewCars", &ScenePrepareManage::_NewCars);
+    t.Field("reliefCarTransform", &ScenePrepareManage::reliefCarSpawn);
+    t.Field("newCarTransform", &ScenePrepareManage::newCarSpawn);
+    t.Field("scrapCarTransform", &ScenePrepareManage::wreckSpawn);
+    t.Field("m_FingerEvent", &ScenePrepareManage::fingerEvents);
+    t.Field("_fingerDown", &ScenePrepareManage::fingerDown);
+    t.Field("_fingerUp", &ScenePrepareManage::fingerUp);
+    t.Field("environment_01", &ScenePrepareManage::reliefRunScenery);
+    t.Field("environment_02", &ScenePrepareManage::newCarRunScenery);
+    t.Field("m_ScrapCar", &ScenePrepareManage::wreckTemplates);
+    t.Field("_NewCars", &ScenePrepareManage::newCarTemplates);
 }
 
 // ------------------------------------------------------------------------------- the border codec

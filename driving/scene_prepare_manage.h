@@ -4,6 +4,7 @@
 // player's vehicle and the wreck stand, what the camera follows and where touches go. Every other script
 // of the map finds the player's vehicle and the wreck here.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,37 +33,36 @@ class ScenePrepareManage : public Component {
         ScrapSedan = 4, ScrapSportsA = 5, ScrapSportsB = 6, ScrapSportsC = 7
     };
 
-    // --- scene data
-    std::string sceneName;                // "e_01" ... "e_04"; also the key of the map's run counter
+    // --- scene data (the files keep their own keys, registered at the end of the .cpp)
+    std::string sceneName;                     // "e_01" ... "e_04"; also the key of the map's run counter
     CameraBorder cameraBorder;
-    Ref<GameObject> reliefCarTransform, newCarTransform, scrapCarTransform;  // spawn points
-    Ref<GameObject> environment_01;       // scenery of the relief run
-    Ref<GameObject> environment_02;       // scenery of the new-car run
-    std::vector<TemplateRef> m_ScrapCar;  // the map's two wrecks, by `count`
-    std::vector<TemplateRef> _NewCars;    // the map's two new cars, by `count`
+    Ref<GameObject> reliefCarSpawn, newCarSpawn, wreckSpawn;
+    Ref<GameObject> reliefRunScenery;          // shown while the tow truck fetches the wreck
+    Ref<GameObject> newCarRunScenery;          // shown while the rebuilt car drives back
+    std::vector<TemplateRef> wreckTemplates;   // the map's two wrecks, by `pairIndex`
+    std::vector<TemplateRef> newCarTemplates;  // what each becomes in the repair shop, by `pairIndex`
 
     // --- filled in by the set-up
     CarKind _carKind = CarKind::ReliefCar;
     ReliefCarStyle _reliefCarStyle = ReliefCarStyle::BlueReliefCar;
     ScrapCarStyle _scrapCarStyle = ScrapCarStyle::ScrapJeep;
-    bool isMultiple = false;              // articulated vehicle: the camera follows its "HeadBody"
+    bool followsHeadBody = false;              // articulated truck: the camera follows its "HeadBody"
     Ref<FollowTarget> _followTarget;
     Ref<GameObject> playerTarget;
     Ref<GameObject> scrapTarget;
-    Ref<GameObject> m_FingerEvent;
-    Ref<FingerDownDetector> _fingerDown;
-    Ref<FingerUpDetector> _fingerUp;
+    Ref<GameObject> fingerEvents;              // the object holding the two touch detectors
+    Ref<FingerDownDetector> fingerDown;
+    Ref<FingerUpDetector> fingerUp;
 
     // Which of the map's two wreck / new-car pairs is in play: set by the relief run, kept for the
     // new-car run after the repair shop (the process keeps it, a restart does not).
-    static inline int count = 0;
+    static inline int pairIndex = 0;
 
     void OnCreate() override;
 
-    // --- the vehicle name table ("CarName" values)
-    static constexpr int kReliefCars = 4;
-    // 0..3 the relief vehicles, 4..11 the new cars; -1 for a name outside the table.
-    static int VehicleIndex(const std::string& carName);
+    // The style of a wreck is the name of its template ("Prefabs/ScrapPickup" is ScrapPickup); none for
+    // a template named after no style.
+    static std::optional<ScrapCarStyle> WreckStyleNamed(const std::string& templateName);
 
  private:
     void FindSceneParts();
@@ -71,6 +71,9 @@ class ScenePrepareManage : public Component {
     void PrepareReliefRun();
     void PlaceScrapCar();
     void PointCameraAndTouches();
+    // Entry `pairIndex` of a pair list; null when the list is too short.
+    static TemplateRef PairEntry(const std::vector<TemplateRef>& templates);
+    std::string Where(const char* field) const;  // "ScenePrepareManage 'Path', field 'm_ScrapCar'"
     GameObject* Place(const TemplateRef& what, const Ref<GameObject>& spawn, const char* field);
     static void SetActive(const Ref<GameObject>& object, bool on);
 };

@@ -1,7 +1,6 @@
 #include "menus/select_map.h"
 #include "core/clips.h"
 
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -20,38 +19,31 @@
 namespace tt {
 namespace {
 
-struct MapChoice {
-    Ref<GameObject> SelectMap::*button;
-    const char* scene;
-};
-constexpr MapChoice kMaps[] = {
-    {&SelectMap::mapA, "e_01"},
-    {&SelectMap::mapB, "e_02"},
-    {&SelectMap::mapC, "e_03"},
-    {&SelectMap::mapD, "e_04"},
-};
-
 constexpr MgrLevel::LoadType kSwitch = MgrLevel::LoadType::LoadingCacheStreamFadeAsync;
 
 }  // namespace
 
 void SelectMap::OnStart() {
-    Ref<SelectMap> self(this);
-    for (int i = 0; i < static_cast<int>(std::size(kMaps)); ++i) {
-        GameObject* button = (this->*kMaps[i].button).get();
+    for (const MapEntry& map : CarsAndMaps::Get().maps) {
+        GameObject* button = Find(map.button);
         if (!button) {
-            LogWarning(std::string("SelectMap: no button for map '") + kMaps[i].scene + "'");
+            LogError(std::string(CarsAndMaps::kFile) + ": maps '" + map.scene + "', field 'button': no object '" +
+                     map.button + "' in the scene");
             continue;
         }
-        UIEventListener::Get(*button)->onClick.push_back([self, i](GameObject*) {
+        m_choices.push_back({map, Ref<GameObject>(button)});
+    }
+    Ref<SelectMap> self(this);
+    for (size_t i = 0; i < m_choices.size(); ++i) {
+        UIEventListener::Get(*m_choices[i].button)->onClick.push_back([self, i](GameObject*) {
             if (self) self->ChooseMap(i);
         });
     }
     App::MgrAudio()->Play(clips::loop2_tamsel, true, 1, 1);
 }
 
-void SelectMap::ChooseMap(int index) {
-    GameObject* button = (this->*kMaps[index].button).get();
+void SelectMap::ChooseMap(size_t index) {
+    GameObject* button = m_choices[index].button.get();
     if (!button) return;
     App::MgrTool()->TweenShake(button, 0);
     App::MgrAudio()->Play(clips::click_touch_cartoon, false, 1, 1);
@@ -73,20 +65,15 @@ void SelectMap::ChooseMap(int index) {
         App::MgrLevel()->Load("selectcar", 1, kSwitch);
         return;
     }
-    App::MgrLevel()->Load(kMaps[index].scene, 1, kSwitch);
+    App::MgrLevel()->Load(m_choices[index].map.scene, 1, kSwitch);
 }
 
 void SelectMap::SetButtonsEnabled(bool on) {
-    for (const MapChoice& map : kMaps)
-        if (GameObject* button = (this->*map.button).get())
+    for (const Choice& choice : m_choices)
+        if (GameObject* button = choice.button.get())
             if (auto* collider = button->GetComponent<Collider2D>()) collider->SetEnabled(on);
 }
 
-TT_REGISTER_COMPONENT(SelectMap) {
-    t.Field("mapA", &SelectMap::mapA);
-    t.Field("mapB", &SelectMap::mapB);
-    t.Field("mapC", &SelectMap::mapC);
-    t.Field("mapD", &SelectMap::mapD);
-}
+TT_REGISTER_COMPONENT(SelectMap) {}
 
 }  // namespace tt

@@ -20,8 +20,16 @@ namespace {
 using Style = ScenePrepareManage::ReliefCarStyle;
 using Scrap = ScenePrepareManage::ScrapCarStyle;
 
+// A map's two wreck / new-car pairs, as its scene data names them.
+struct Pairs {
+    const char* wreck[2];
+    const char* newCar[2];
+};
+constexpr Pairs kE01Pairs{{"ScrapPickup", "ScrapSportsA"}, {"NewPickup", "NewSportsA"}};
+
 // A map with just what the set-up needs; its templates are the small ones the fixture injects.
-std::string MapText(const std::string& sceneName) {
+std::string MapText(const std::string& sceneName, const Pairs& pairs) {
+    auto test = [](const char* name) { return std::string("\"Test/") + name + "\""; };
     return R"({"objects": [
       {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -114.5],
        "components": [{"type": "Camera"}, {"type": "FollowTarget", "deviation": [1, 1]}]},
@@ -33,7 +41,8 @@ std::string MapText(const std::string& sceneName) {
            sceneName + R"(", "cameraBorder": [-4, 100, -3, 130],
          "reliefCarTransform": {"ref": 3}, "newCarTransform": {"ref": 4}, "scrapCarTransform": {"ref": 5},
          "environment_01": {"ref": 1}, "environment_02": {"ref": 2},
-         "m_ScrapCar": ["Test/Scrap0", "Test/Scrap1"], "_NewCars": ["Test/New0", "Test/New1"]}]}
+         "m_ScrapCar": [)" + test(pairs.wreck[0]) + ", " + test(pairs.wreck[1]) + R"(],
+         "_NewCars": [)" + test(pairs.newCar[0]) + ", " + test(pairs.newCar[1]) + R"(]}]}
     ]})";
 }
 
@@ -43,9 +52,11 @@ class ScenePrepareTest : public GameTest {
         GameTest::SetUp();
         Inject("Test/Truck", R"({"name": "Truck", "position": [9, 9], "rotation": 30,
                                  "children": [{"name": "HeadBody", "position": [0.5, 0]}]})");
-        for (const char* name : {"Test/Scrap0", "Test/Scrap1", "Test/New0", "Test/New1"})
-            Inject(name, std::string(R"({"name": ")") + (std::string(name).substr(5)) + R"("})");
-        ScenePrepareManage::count = 0;
+        ScenePrepareManage::pairIndex = 0;
+    }
+    void InjectPairs(const Pairs& pairs) {
+        for (const char* name : {pairs.wreck[0], pairs.wreck[1], pairs.newCar[0], pairs.newCar[1]})
+            Inject(std::string("Test/") + name, std::string(R"({"name": ")") + name + R"("})");
     }
     void Inject(const std::string& path, const std::string& object) {
         auto loaded = LoadTemplateFromString(R"({"objects": [)" + object + "]}", path + ".json", path);
@@ -54,9 +65,11 @@ class ScenePrepareTest : public GameTest {
         held.push_back(loaded.tmpl);  // a scene switch lets go of assets nobody holds
     }
     // Loads the map as the level loader would, with the chosen vehicle (if any) in App.MgrData.
-    ScenePrepareManage* LoadMap(const std::string& sceneName = "e_01", bool withTruck = true) {
+    ScenePrepareManage* LoadMap(const std::string& sceneName = "e_01", bool withTruck = true,
+                                const Pairs& pairs = kE01Pairs) {
+        InjectPairs(pairs);
         App::MgrData()->car = withTruck ? Resources::Load<Template>("Test/Truck") : nullptr;
-        texts.push_back(std::make_shared<const std::string>(MapText(sceneName)));
+        texts.push_back(std::make_shared<const std::string>(MapText(sceneName, pairs)));
         RegisterSceneSource(sceneName, sceneName + ".json", texts.back());
         EXPECT_TRUE(SceneManager::LoadScene(sceneName));
         Frame();
@@ -95,7 +108,7 @@ TEST_F(ScenePrepareTest, EachReliefVehicleGetsItsCameraAndIsPlacedAtItsSpawn) {
         ASSERT_TRUE(spm);
         EXPECT_EQ(spm->_carKind, ScenePrepareManage::CarKind::ReliefCar);
         EXPECT_EQ(spm->_reliefCarStyle, c.style);
-        EXPECT_EQ(spm->isMultiple, c.multiple);
+        EXPECT_EQ(spm->followsHeadBody, c.multiple);
         ASSERT_TRUE(spm->playerTarget);
         EXPECT_EQ(spm->playerTarget->name(), "Truck");
         // at the spawn point, upright, whatever the template's own pose
@@ -109,8 +122,8 @@ TEST_F(ScenePrepareTest, EachReliefVehicleGetsItsCameraAndIsPlacedAtItsSpawn) {
         EXPECT_EQ(follow->horizontalBorderForScene, (Vec2{-4, 100}));
         EXPECT_EQ(Touches(true), spm->playerTarget.get());
         EXPECT_EQ(Touches(false), spm->playerTarget.get());
-        EXPECT_TRUE(spm->environment_01->activeSelf());
-        EXPECT_FALSE(spm->environment_02->activeSelf());
+        EXPECT_TRUE(spm->reliefRunScenery->activeSelf());
+        EXPECT_FALSE(spm->newCarRunScenery->activeSelf());
         ASSERT_TRUE(spm->scrapTarget);
         EXPECT_EQ(spm->scrapTarget->transform().position(), (Vec3{40, 0.5f, 0}));
         EXPECT_EQ(Settings::GetString("Scene"), "e_01");
@@ -126,17 +139,17 @@ TEST_F(ScenePrepareTest, EveryNewCarDrivesTheSecondSceneryFromItsOwnSpawn) {
             Settings::DeleteAll();
             Settings::SetString("CarName", name);
             Settings::SetInt("e_01", 7);
-            ScenePrepareManage::count = count;  // left by the relief run of this map
+            ScenePrepareManage::pairIndex = count;  // left by the relief run of this map
             ScenePrepareManage* spm = LoadMap("e_01", false);
             ASSERT_TRUE(spm);
             EXPECT_EQ(spm->_carKind, ScenePrepareManage::CarKind::NewCar);
             ASSERT_TRUE(spm->playerTarget);
-            EXPECT_EQ(spm->playerTarget->name(), count == 0 ? "New0" : "New1");
+            EXPECT_EQ(spm->playerTarget->name(), kE01Pairs.newCar[count]);
             EXPECT_EQ(spm->playerTarget->transform().position(), (Vec3{5, 1.5f, 0}));
             EXPECT_FALSE(spm->scrapTarget);
-            EXPECT_FALSE(Find("Scrap0") || Find("Scrap1"));
-            EXPECT_FALSE(spm->environment_01->activeSelf());
-            EXPECT_TRUE(spm->environment_02->activeSelf());
+            EXPECT_FALSE(Find(kE01Pairs.wreck[0]) || Find(kE01Pairs.wreck[1]));
+            EXPECT_FALSE(spm->reliefRunScenery->activeSelf());
+            EXPECT_TRUE(spm->newCarRunScenery->activeSelf());
             EXPECT_EQ(Follow()->horizontalBorderForScene, (Vec2{-3, 130}));
             EXPECT_EQ(Follow()->deviation, (Vec2{1, 1}));  // the scene's own offset
             EXPECT_EQ(Follow()->target.get(), spm->playerTarget.get());
@@ -151,7 +164,7 @@ TEST_F(ScenePrepareTest, EveryNewCarDrivesTheSecondSceneryFromItsOwnSpawn) {
 
 TEST_F(ScenePrepareTest, ACountOutsideTheTwoPairsPlacesNoNewCar) {
     Settings::SetString("CarName", "NewJeep");
-    ScenePrepareManage::count = 2;
+    ScenePrepareManage::pairIndex = 2;
     ScenePrepareManage* spm = LoadMap("e_01", false);
     ASSERT_TRUE(spm);
     EXPECT_FALSE(spm->playerTarget);
@@ -165,16 +178,16 @@ TEST_F(ScenePrepareTest, ReliefRunsOfAMapAlternateTheWreck) {
         const char* newCar;
         const char* wreck;
     };
-    const Run runs[] = {{1, 1, Scrap::ScrapSportsA, "NewSportsA", "Scrap1"},
-                        {2, 0, Scrap::ScrapPickup, "NewPickup", "Scrap0"},
-                        {3, 1, Scrap::ScrapSportsA, "NewSportsA", "Scrap1"}};
+    const Run runs[] = {{1, 1, Scrap::ScrapSportsA, "NewSportsA", "ScrapSportsA"},
+                        {2, 0, Scrap::ScrapPickup, "NewPickup", "ScrapPickup"},
+                        {3, 1, Scrap::ScrapSportsA, "NewSportsA", "ScrapSportsA"}};
     for (const Run& r : runs) {
         SCOPED_TRACE(r.counter);
         Settings::SetString("CarName", "redreliefcar");
         ScenePrepareManage* spm = LoadMap();
         ASSERT_TRUE(spm);
         EXPECT_EQ(Settings::GetInt("e_01"), r.counter);
-        EXPECT_EQ(ScenePrepareManage::count, r.count);
+        EXPECT_EQ(ScenePrepareManage::pairIndex, r.count);
         EXPECT_EQ(spm->_scrapCarStyle, r.style);
         EXPECT_EQ(Settings::GetString("CarName"), r.newCar);  // the car the wreck will become
         ASSERT_TRUE(spm->scrapTarget);
@@ -182,27 +195,41 @@ TEST_F(ScenePrepareTest, ReliefRunsOfAMapAlternateTheWreck) {
     }
 }
 
-TEST_F(ScenePrepareTest, EachMapCountsItsOwnRunsWithItsOwnPairs) {
+// The wreck's style is the name of its template and the new car's name is its template's: both come
+// from the map's own scene data.
+TEST_F(ScenePrepareTest, EachMapCountsItsOwnRunsAndHandsOnItsOwnPair) {
     struct MapCase {
         const char* map;
+        Pairs pairs;
         Scrap first;
-        const char* firstCar;
     };
-    const MapCase maps[] = {{"e_01", Scrap::ScrapSportsA, "NewSportsA"},
-                            {"e_02", Scrap::ScrapLuxuryA, "NewLuxuryA"},
-                            {"e_03", Scrap::ScrapLuxuryB, "NewLuxuryB"},
-                            {"e_04", Scrap::ScrapSportsB, "NewSportsB"}};
+    const MapCase maps[] = {
+        {"e_01", kE01Pairs, Scrap::ScrapSportsA},
+        {"e_02", {{"ScrapSedan", "ScrapLuxuryA"}, {"NewSedan", "NewLuxuryA"}}, Scrap::ScrapLuxuryA},
+        {"e_03", {{"ScrapJeep", "ScrapLuxuryB"}, {"NewJeep", "NewLuxuryB"}}, Scrap::ScrapLuxuryB},
+        {"e_04", {{"ScrapSportsC", "ScrapSportsB"}, {"NewSportsC", "NewSportsB"}}, Scrap::ScrapSportsB},
+    };
     for (const MapCase& m : maps) {
         SCOPED_TRACE(m.map);
         Settings::SetString("CarName", "bluereliefcar");
-        ScenePrepareManage* spm = LoadMap(m.map);
+        ScenePrepareManage* spm = LoadMap(m.map, true, m.pairs);
         ASSERT_TRUE(spm);
-        EXPECT_EQ(ScenePrepareManage::count, 1);  // each map's first run, whatever came before
+        EXPECT_EQ(ScenePrepareManage::pairIndex, 1);  // each map's first run, whatever came before
         EXPECT_EQ(spm->_scrapCarStyle, m.first);
-        EXPECT_EQ(Settings::GetString("CarName"), m.firstCar);
+        EXPECT_EQ(Settings::GetString("CarName"), m.pairs.newCar[1]);
         EXPECT_EQ(Settings::GetString("Scene"), m.map);
     }
     for (const char* map : {"e_01", "e_02", "e_03", "e_04"}) EXPECT_EQ(Settings::GetInt(map), 1) << map;
+}
+
+TEST_F(ScenePrepareTest, AWreckNamedAfterNoStyleKeepsTheStyleAndSaysWhichField) {
+    Settings::SetString("CarName", "redreliefcar");
+    ScenePrepareManage* spm = LoadMap("e_01", true, {{"ScrapPickup", "RustyHeap"}, {"NewPickup", "NewSportsA"}});
+    ASSERT_TRUE(spm);
+    EXPECT_EQ(spm->_scrapCarStyle, Scrap::ScrapJeep);
+    EXPECT_EQ(CountLogs("field 'm_ScrapCar': the wreck 'Test/RustyHeap' is named after no ScrapCarStyle"), 1);
+    ASSERT_TRUE(spm->scrapTarget);  // it is still placed, and still becomes its new car
+    EXPECT_EQ(Settings::GetString("CarName"), "NewSportsA");
 }
 
 TEST_F(ScenePrepareTest, AnUnknownNameIsAReliefRunWithTheScenesOwnCamera) {
@@ -213,11 +240,11 @@ TEST_F(ScenePrepareTest, AnUnknownNameIsAReliefRunWithTheScenesOwnCamera) {
         ScenePrepareManage* spm = LoadMap();
         ASSERT_TRUE(spm);
         EXPECT_EQ(spm->_carKind, ScenePrepareManage::CarKind::ReliefCar);
-        EXPECT_FALSE(spm->isMultiple);
+        EXPECT_FALSE(spm->followsHeadBody);
         EXPECT_EQ(Follow()->deviation, (Vec2{1, 1}));
         ASSERT_TRUE(spm->playerTarget);
         EXPECT_EQ(Follow()->target.get(), spm->playerTarget.get());  // the root: no "HeadBody" look-up
-        EXPECT_TRUE(spm->environment_01->activeSelf());
+        EXPECT_TRUE(spm->reliefRunScenery->activeSelf());
         EXPECT_EQ(Settings::GetInt("e_01"), 1);
     }
 }
@@ -229,7 +256,7 @@ TEST_F(ScenePrepareTest, AMapOutsideTheTableKeepsStyleAndNameButStillPlacesAWrec
     EXPECT_EQ(spm->_scrapCarStyle, Scrap::ScrapJeep);
     EXPECT_EQ(Settings::GetString("CarName"), "greenreliefcar");
     ASSERT_TRUE(spm->scrapTarget);
-    EXPECT_EQ(spm->scrapTarget->name(), "Scrap1");
+    EXPECT_EQ(spm->scrapTarget->name(), "ScrapSportsA");
     EXPECT_EQ(Settings::GetString("Scene"), "test_map");
 }
 
@@ -240,7 +267,7 @@ TEST_F(ScenePrepareTest, ABadCounterStartsOverInsteadOfPickingAMissingWreck) {
         Settings::SetString("CarName", "bluereliefcar");
         ScenePrepareManage* spm = LoadMap();
         ASSERT_TRUE(spm);
-        EXPECT_TRUE(ScenePrepareManage::count == 0 || ScenePrepareManage::count == 1);
+        EXPECT_TRUE(ScenePrepareManage::pairIndex == 0 || ScenePrepareManage::pairIndex == 1);
         EXPECT_TRUE(spm->scrapTarget);
         EXPECT_GT(Settings::GetInt("e_01"), 0);
     }
@@ -254,14 +281,6 @@ TEST_F(ScenePrepareTest, AMapOpenedWithoutAChosenVehicleWarnsAndHasNoPlayer) {
     EXPECT_TRUE(spm->scrapTarget);
     EXPECT_EQ(CountLogs("App.MgrData.car is empty"), 1);
     EXPECT_TRUE(errors.empty());
-}
-
-TEST_F(ScenePrepareTest, TheVehicleTableKnowsTwelveNames) {
-    EXPECT_EQ(ScenePrepareManage::VehicleIndex("bluereliefcar"), 0);
-    EXPECT_EQ(ScenePrepareManage::VehicleIndex("redreliefcar"), 3);
-    EXPECT_EQ(ScenePrepareManage::VehicleIndex("NewJeep"), 4);
-    EXPECT_EQ(ScenePrepareManage::VehicleIndex("NewSportsC"), 11);
-    EXPECT_EQ(ScenePrepareManage::VehicleIndex("newjeep"), -1);
 }
 
 TEST_F(ScenePrepareTest, TheBorderReadsFourNumbersAndNamesTheFieldOtherwise) {
@@ -302,16 +321,16 @@ TEST(MapScenes, EachMapCarriesTheWholeKit) {
         auto* spm = holder->GetComponent<ScenePrepareManage>();
         ASSERT_TRUE(spm);
         EXPECT_EQ(spm->sceneName, m.name);
-        for (const Ref<GameObject>* spawn : {&spm->reliefCarTransform, &spm->newCarTransform, &spm->scrapCarTransform})
+        for (const Ref<GameObject>* spawn : {&spm->reliefCarSpawn, &spm->newCarSpawn, &spm->wreckSpawn})
             EXPECT_TRUE(*spawn);
-        EXPECT_TRUE(spm->environment_01 && spm->environment_02);
-        ASSERT_EQ(spm->m_ScrapCar.size(), 2u);
-        ASSERT_EQ(spm->_NewCars.size(), 2u);
+        EXPECT_TRUE(spm->reliefRunScenery && spm->newCarRunScenery);
+        ASSERT_EQ(spm->wreckTemplates.size(), 2u);
+        ASSERT_EQ(spm->newCarTemplates.size(), 2u);
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(spm->m_ScrapCar[i]);
-            EXPECT_EQ(spm->m_ScrapCar[i]->path(), m.scrap[i]);
-            ASSERT_TRUE(spm->_NewCars[i]);
-            EXPECT_EQ(spm->_NewCars[i]->path(), m.cars[i]);
+            ASSERT_TRUE(spm->wreckTemplates[i]);
+            EXPECT_EQ(spm->wreckTemplates[i]->path(), m.scrap[i]);
+            ASSERT_TRUE(spm->newCarTemplates[i]);
+            EXPECT_EQ(spm->newCarTemplates[i]->path(), m.cars[i]);
         }
         // the relief run's camera limits lie inside the new-car run's, both starting at the left edge
         EXPECT_LT(spm->cameraBorder.x, spm->cameraBorder.y);

@@ -65,7 +65,7 @@ TEST_F(SelectCarTest, TrucksArriveToMachineSoundsAndOnlyThenAnswerTaps) {
     Run(3.05f - Time::time());
     EXPECT_TRUE(App::MgrAudio()->IsPlaying("machine_over"));
     for (const char* truck : kTrucks) EXPECT_TRUE(Truck(truck)->GetComponent<Collider2D>()->enabled()) << truck;
-    for (Ref<Gear>& belt : select->_gear) EXPECT_FALSE(belt->enabled());
+    for (Ref<Gear>& belt : select->belts) EXPECT_FALSE(belt->enabled());
     EXPECT_GT(Truck("greenReliefCar")->transform().position().x - startX, 5);  // it came in on the belt
 }
 
