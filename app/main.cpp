@@ -32,6 +32,7 @@ constexpr const char* kHelp =
     "  --screenshot FILE   write a PNG of the screen (at the end, or --at S seconds)\n"
     "  --at S              when to take the screenshot\n"
     "  --play FILE         run a play script; exit 0 if every expectation held\n"
+    "  --case NAME         the case to play, for a play script with cases\n"
     "  --lang CODE         system language (en, zh-Hans, zh-Hant, ja, ko, ...)\n"
     "  --platform KIND     desktop, android or ios (the phone rules, for testing)\n"
     "  --seed N            seed of the random generator (and of the monkey)\n"
@@ -51,6 +52,7 @@ struct Options {
     std::string screenshot;
     float at = -1;
     std::string play;
+    std::string playCase;
     int monkey = -1;
     std::string lang;
     std::string platform;
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
         else if (a == "--scene") { if (!(v = next("NAME"))) return Usage("--scene needs a NAME"); o.scene = v; }
         else if (a == "--car") { if (!(v = next("NAME"))) return Usage("--car needs a NAME"); o.car = v; }
         else if (a == "--play") { if (!(v = next("FILE"))) return Usage("--play needs a FILE"); o.play = v; }
+        else if (a == "--case") { if (!(v = next("NAME"))) return Usage("--case needs a NAME"); o.playCase = v; }
         else if (a == "--screenshot") { if (!(v = next("FILE"))) return Usage("--screenshot needs a FILE"); o.screenshot = v; }
         else if (a == "--lang") { if (!(v = next("CODE"))) return Usage("--lang needs a CODE"); o.lang = v; }
         else if (a == "--platform") { if (!(v = next("KIND"))) return Usage("--platform needs a KIND"); o.platform = v; }
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
         std::stringstream text;
         text << in.rdbuf();
         std::string error;
-        script = tt::ParsePlayScript(text.str(), o.play, error);
+        script = tt::ParsePlayScript(text.str(), o.play, error, o.playCase);
         if (!script) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
@@ -204,7 +207,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "play: %s\n", failure.c_str());
             status = 1;
         } else {
-            std::printf("play: %s: every expectation held\n", o.play.c_str());
+            std::printf("play: %s%s: every expectation held\n", o.play.c_str(),
+                        o.playCase.empty() ? "" : (" (case " + o.playCase + ")").c_str());
         }
     } else if (o.seconds >= 0 || o.at >= 0) {
         float until = o.seconds >= 0 ? o.seconds : o.at;

@@ -1,5 +1,7 @@
 #include "app/play_script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -118,14 +120,114 @@ bool IsMeasure(const std::string& kind) { return kind == "x" || kind == "y" || k
 
 const char* kVerbs[] = {"wait", "until", "tap", "down", "move", "up", "drag", "key", "set", "expect", "screenshot"};
 
+// "a | b | c" → {"a", "b", "c"}, each trimmed.
+std::vector<std::string> SplitColumns(const std::string& s) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    while (true) {
+        size_t bar = s.find('|', from);
+        out.push_back(Join(Split(s.substr(from, bar == std::string::npos ? std::string::npos : bar - from)), 0));
+        if (bar == std::string::npos) return out;
+        from = bar + 1;
+    }
+}
+
+bool IsName(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
+    return true;
+}
+
+// The table a script may start with: "cases A | B" names the columns, each "case NAME a | b" is a row.
+struct CaseTable {
+    std::vector<std::string> columns;
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string>* chosen = nullptr;  // the row the commands below are run with
+};
+
+// Reads a "cases" or "case" line into the table; a fault text, empty when taken.
+std::string ReadCaseLine(const PlayCommand& c, const std::string& rest, CaseTable& table) {
+    if (c.verb == "cases") {
+        if (!table.columns.empty()) return "the cases are named once";
+        std::vector<std::string> columns = SplitColumns(rest);
+        for (const std::string& column : columns) {
+            if (!IsName(column)) return "expected: cases NAME | NAME ... (letters, digits, _), got '" + column + "'";
+            if (std::count(columns.begin(), columns.end(), column) > 1)
+                return "the column '" + column + "' is named twice";
+        }
+        table.columns = std::move(columns);
+        return {};
+    }
+    if (table.columns.empty()) return "a case comes after the line 'cases' that names its columns";
+    if (c.args.empty() || !IsName(c.args[0])) return "expected: case NAME VALUE | VALUE ...";
+    if (std::find(table.names.begin(), table.names.end(), c.args[0]) != table.names.end())
+        return "the case '" + c.args[0] + "' is given twice";
+    std::vector<std::string> row = SplitColumns(Join(c.args, 1));
+    if (row.size() != table.columns.size())
+        return "expected " + std::to_string(table.columns.size()) + " values, got " + std::to_string(row.size());
+    for (const std::string& value : row)
+        if (value.empty()) return "a value is empty";
+    table.names.push_back(c.args[0]);
+    table.rows.push_back(std::move(row));
+    return {};
+}
+
+// Picks the row to run with: the one named `caseName`; a fault text when there is none to pick.
+std::string ChooseCase(CaseTable& table, const std::string& caseName) {
+    if (table.names.empty()) {
+        if (!table.columns.empty()) return "the cases are named but none is given";
+        return caseName.empty() ? std::string() : "there are no cases to choose '" + caseName + "' from";
+    }
+    std::string list = Join(table.names, 0);
+    if (caseName.empty()) return "a script with cases runs one of them (" + list + ")";
+    auto it = std::find(table.names.begin(), table.names.end(), caseName);
+    if (it == table.names.end()) return "no case '" + caseName + "' (one of " + list + ")";
+    table.chosen = &table.rows[it - table.names.begin()];
+    return {};
+}
+
+// Puts the chosen case's value in place of each "$COLUMN"; a fault text for a name that is no column.
+std::string Substitute(std::string& body, const CaseTable& table) {
+    std::string out;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '$') {
+            out += body[i];
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < body.size() && (std::isalnum(static_cast<unsigned char>(body[end])) || body[end] == '_')) ++end;
+        std::string name = body.substr(i + 1, end - i - 1);
+        auto column = std::find(table.columns.begin(), table.columns.end(), name);
+        if (!table.chosen || column == table.columns.end())
+            return "'$" + name + "' is no column of the cases" + (table.columns.empty() ? " (there are none)" : "");
+        out += (*table.chosen)[column - table.columns.begin()];
+        i = end - 1;
+    }
+    body = std::move(out);
+    return {};
+}
+
 }  // namespace
 
-std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::string& file, std::string& error) {
+std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::string& file, std::string& error,
+                                          const std::string& caseName) {
     PlayScript script;
     script.file = file;
+    script.caseName = caseName;
+    CaseTable cases;
+    bool casesDone = false;  // the first command closes the table of cases
     std::istringstream in(text);
     std::string raw;
     int line = 0;
+    auto closeCases = [&]() -> bool {
+        if (casesDone) return true;
+        casesDone = true;
+        std::string why = ChooseCase(cases, caseName);
+        if (!why.empty()) error = file + ": " + why;
+        return why.empty();
+    };
     while (std::getline(in, raw)) {
         ++line;
         std::string body = raw.substr(0, raw.find('#'));
@@ -133,13 +235,30 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
         if (words.empty()) continue;
         PlayCommand c;
         c.line = line;
-        c.text = Join(words, 0);
         c.verb = words[0];
-        c.args.assign(words.begin() + 1, words.end());
         auto fail = [&](const std::string& why) {
             error = file + ":" + std::to_string(line) + ": " + c.text + ": " + why;
             return std::nullopt;
         };
+        if (c.verb == "cases" || c.verb == "case") {
+            c.text = Join(words, 0);
+            c.args.assign(words.begin() + 1, words.end());
+            if (casesDone) return fail("the cases come before the first command");
+            std::string why = ReadCaseLine(c, Join(words, 1), cases);
+            if (!why.empty()) return fail(why);
+            continue;
+        }
+        if (!closeCases()) return std::nullopt;
+        if (body.find('$') != std::string::npos) {
+            c.text = Join(words, 0);
+            std::string why = Substitute(body, cases);
+            if (!why.empty()) return fail(why);
+            words = Split(body);
+            if (words.empty()) return fail("nothing is left once the case's values are in");
+            c.verb = words[0];
+        }
+        c.text = Join(words, 0);
+        c.args.assign(words.begin() + 1, words.end());
         bool known = false;
         for (const char* v : kVerbs) known = known || c.verb == v;
         if (!known) return fail("unknown command '" + c.verb + "'");
@@ -161,6 +280,7 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
         if (c.verb == "screenshot" && n != 1) return fail("expected: screenshot FILE");
         script.commands.push_back(std::move(c));
     }
+    if (!closeCases()) return std::nullopt;
     return script;
 }
 
@@ -451,6 +571,7 @@ bool PlayRunner::Run(const PlayScript& script, std::string& failure) {
         std::string why;
         if (!Execute(c, why)) {
             failure = script.file + ":" + std::to_string(c.line) + ": " + c.text + ": " + why;
+            if (!script.caseName.empty()) failure += " (case " + script.caseName + ")";
             return false;
         }
     }

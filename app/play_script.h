@@ -18,6 +18,16 @@
 //   | tilt TARGET < N | tilt TARGET > N (degrees from upright, 0..180) | anim TARGET PARAM N (a parameter of
 //   TARGET's Animator, booleans as 0/1) | log TEXT | not CONDITION
 // "until x TARGET > N SECONDS" (and y, tilt, with or without "not") takes a time limit after the number.
+//
+// One script can play several cases, a run each: before its first command it names the columns of a
+// table and gives a row per case; "$COLUMN" in any later line is the chosen case's value.
+//   cases truck         | offset
+//   case blue  bluereliefcar  | (0, 2.7)
+//   case red   redreliefcar   | (4.5, 2.9)
+//   set CarName $truck
+// A value is what stands between the bars, spaces inside it kept. A script with cases runs one of
+// them (`tinkertow --play FILE --case NAME`; ctest runs each as its own test); a script without cases
+// runs as it is.
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,11 +48,15 @@ struct PlayCommand {
 
 struct PlayScript {
     std::string file;
-    std::vector<PlayCommand> commands;
+    std::string caseName;           // the case it plays; empty for a script without cases
+    std::vector<PlayCommand> commands;  // with the case's values in place
 };
 
-// Parses a script. A line with an unknown command or bad arguments is an error naming the line.
-std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::string& file, std::string& error);
+// Parses a script, for the case `caseName` if it has cases. A line with an unknown command or bad
+// arguments is an error naming the line; a script with cases needs one of them named, one without
+// none.
+std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::string& file, std::string& error,
+                                          const std::string& caseName = "");
 
 class PlayRunner {
  public:

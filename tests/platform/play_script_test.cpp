@@ -1,5 +1,5 @@
 // Play-script conditions that measure a number: tilt from upright, and a time limit after a measured
-// condition in "until".
+// condition in "until"; a script that plays a table of cases.
 #include <gtest/gtest.h>
 
 #include "app/play_script.h"
@@ -54,6 +54,79 @@ TEST_F(PlayScriptTest, AnAnimConditionOnAnObjectWithoutAnAnimatorSaysSo) {
     std::string failure;
     EXPECT_FALSE(RunScript("expect anim Box Wait 0\n", failure));
     EXPECT_NE(failure.find("has no Animator"), std::string::npos) << failure;
+}
+
+const char* kCases = R"(# a truck per case
+cases       truck          | offset
+case blue   bluereliefcar  | (0, 2.7)
+case red    redreliefcar   | (4.5, 2.9)
+set CarName $truck
+expect field @FollowTarget.deviation $offset  # the value keeps its inner space
+expect setting CarName $truck
+)";
+
+TEST(PlayScriptCases, EachCaseRunsTheCommandsWithItsOwnValues) {
+    struct Case {
+        const char* name;
+        const char* set;
+        const char* expect;
+    };
+    for (const Case c : {Case{"blue", "set CarName bluereliefcar", "expect field @FollowTarget.deviation (0, 2.7)"},
+                         Case{"red", "set CarName redreliefcar", "expect field @FollowTarget.deviation (4.5, 2.9)"}}) {
+        std::string error;
+        auto script = ParsePlayScript(kCases, "t.play", error, c.name);
+        ASSERT_TRUE(script) << error;
+        EXPECT_EQ(script->caseName, c.name);
+        ASSERT_EQ(script->commands.size(), 3u);
+        EXPECT_EQ(script->commands[0].text, c.set);
+        EXPECT_EQ(script->commands[0].line, 5);
+        EXPECT_EQ(script->commands[1].text, c.expect);
+    }
+}
+
+TEST(PlayScriptCases, ABadTableOrAMissingChoiceIsRefusedWithTheReason) {
+    struct Case {
+        std::string text;
+        const char* caseName;
+        const char* why;
+    };
+    const std::string table = "cases a | b\ncase one 1 | 2\ncase two 3 | 4\n";
+    const Case cases[] = {
+        {kCases, "", "t.play: a script with cases runs one of them (blue red)"},
+        {kCases, "green", "t.play: no case 'green' (one of blue red)"},
+        {"wait 1\n", "blue", "t.play: there are no cases to choose 'blue' from"},
+        {"case one 1\n", "one", "t.play:1: case one 1: a case comes after the line 'cases' that names its columns"},
+        {table + "wait 1\ncase three 5 | 6\n", "one",
+         "t.play:5: case three 5 | 6: the cases come before the first command"},
+        {table + "case three 5\n", "one", "t.play:4: case three 5: expected 2 values, got 1"},
+        {table + "case three 5 | \n", "one", "a value is empty"},
+        {table + "case one 5 | 6\n", "one", "the case 'one' is given twice"},
+        {"cases a | a\n", "", "the column 'a' is named twice"},
+        {"cases a b\n", "", "expected: cases NAME | NAME"},
+        {"cases a\n", "", "t.play: the cases are named but none is given"},
+        {table + "wait $c\n", "one", "t.play:4: wait $c: '$c' is no column of the cases"},
+        {"set CarName $truck\n", "",
+         "t.play:1: set CarName $truck: '$truck' is no column of the cases (there are none)"},
+        // a value is put in before the command is checked
+        {"cases s\ncase slow ten\nwait $s\n", "slow", "t.play:3: wait ten: expected: wait SECONDS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(ParsePlayScript(c.text, "t.play", error, c.caseName));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST_F(PlayScriptTest, AFailureNamesTheCase) {
+    std::string error, failure;
+    auto script = ParsePlayScript("cases n\ncase far 100\ncase near 1\nexpect x Box > $n\n", "t.play", error, "far");
+    ASSERT_TRUE(script) << error;
+    GameObject::Create("Box");
+    PlayRunner runner([] { World::Frame(1.0f / 60.0f); }, 1.0f / 60.0f);
+    EXPECT_FALSE(runner.Run(*script, failure));
+    EXPECT_NE(failure.find("t.play:4: expect x Box > 100: "), std::string::npos) << failure;
+    EXPECT_NE(failure.find("(case far)"), std::string::npos) << failure;
 }
 
 }  // namespace
