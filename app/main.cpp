@@ -12,6 +12,7 @@
 #include "driving/cars_and_maps.h"
 #include "platform/host/host.h"
 #include "platform/core/log.h"
+#include "platform/data/bundle.h"
 #include "platform/core/random.h"
 #include "platform/data/resources.h"
 #include "platform/core/scene.h"
@@ -123,6 +124,11 @@ int main(int argc, char** argv) {
         } else return Usage("unknown option '" + a + "'");
     }
 
+    // Where this game's data lives when it is installed away from the source tree, and the bundle cache
+    // of one of several games run side by side (the tests).
+    if (const char* data = std::getenv("TINKERTOW_DATA"); data && *data)
+        tt::Resources::SetDataDirs(data, tt::Resources::CookedDir());
+    if (const char* cache = std::getenv("TINKERTOW_BUNDLE_CACHE"); cache && *cache) tt::SetBundleCacheDir(cache);
     tt::InstallDataLoaders();
     if (o.validate) return Validate();
 
@@ -162,6 +168,7 @@ int main(int argc, char** argv) {
     }
 
     tt::HostOptions host;
+    host.title = "Tinkertow";
     host.headless = o.headless;
     host.fullscreen = o.fullscreen;
     if (!tt::Host::Init(host)) return 1;

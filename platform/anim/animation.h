@@ -1,5 +1,5 @@
 #pragma once
-// Animation state machines: an AnimatorController (an asset, "Animations/dinosaur") holds named
+// Animation state machines: an AnimatorController (an asset, "Animations/hero") holds named
 // parameters and layers of states, each state plays a clip (animation_clip.h); an Animator component
 // runs one controller on its object.
 //

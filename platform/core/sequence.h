@@ -2,7 +2,7 @@
 // Timed sequences: C++20 coroutines that read like the step lists of the game.
 //
 //   Sequence SplashScreen::Intro() {
-//       App::MgrAudio()->Play("brambly_idea", false, 1, 1);
+//       Audio::Play("intro_jingle");
 //       co_await Wait(0.7f);
 //       co_await Logo();            // a nested sequence: runs now, this one goes on when it ends
 //   }
@@ -87,9 +87,9 @@ inline UntilAwaiter Until(std::function<bool()> predicate) { return {std::move(p
 // Code that must run when a sequence is stopped before its end (a sound to end, a collider to turn back
 // on), written once, beside the steps it protects:
 //
-//   Sequence DinosaurControl::Snore() {
-//       App::MgrAudio()->Play("snoring_kids_loop", false, 1, 1.7f);
-//       StopGuard quiet([] { App::MgrAudio()->Stop("snoring_kids_loop"); });
+//   Sequence Sleeper::Snore() {
+//       Audio::Play("snore_loop");
+//       StopGuard quiet([] { Audio::Stop("snore_loop"); });
 //       co_await Wait(2.0f);
 //       ...
 //   }

@@ -200,9 +200,17 @@ BundleReadResult ReadBundleFile(const std::string& url) {
     return DecodeBundle(bytes, path);
 }
 
+namespace {
+std::string& OwnCacheDir() {
+    static std::string dir;
+    return dir;
+}
+}  // namespace
+
+void SetBundleCacheDir(std::string dir) { OwnCacheDir() = std::move(dir); }
+
 std::string BundleCacheDir() {
-    // tests and tools that run side by side each keep their own cache
-    if (const char* own = std::getenv("TINKERTOW_BUNDLE_CACHE"); own && *own) return own;
+    if (!OwnCacheDir().empty()) return OwnCacheDir();
     return Resources::CookedDir() + "/bundle-cache";
 }
 

@@ -70,8 +70,10 @@ BundleReadResult ReadBundleFile(const std::string& url);
 // As ReadBundleFile, keeping a copy in BundleCacheDir() keyed by name and version; a later read of the
 // same version is served from the copy.
 BundleReadResult ReadCachedBundle(const std::string& url, uint32_t version);
-// The cache folder: the build's data folder, or $TINKERTOW_BUNDLE_CACHE when set.
+// The cache folder: the one set with SetBundleCacheDir, else one in the build's data folder.
 std::string BundleCacheDir();
+// Programs that run side by side (tests, tools) each keep their own cache; empty: the default.
+void SetBundleCacheDir(std::string dir);
 
 // Packs every data/scenes/*.json and every template under data/resources/Prefabs into
 // <outDir>/bundles/*.ttb after checking each; writes nothing and returns the faults if one is bad.

@@ -242,7 +242,6 @@ std::vector<std::string> Resources::AllPaths() {
 
 std::string Resources::DataDir() {
     if (S().dataDir) return *S().dataDir;
-    if (const char* env = std::getenv("TINKERTOW_DATA"); env && *env) return env;
     return TT_SOURCE_DATA_DIR;
 }
 

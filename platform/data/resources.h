@@ -1,5 +1,5 @@
 #pragma once
-// Resources by path: "App", "Prefabs/redreliefcar", "Jsons/...", "Textures/...", "Audios/...",
+// Resources by path: "App", "Prefabs/car", "Jsons/...", "Textures/...", "Audios/...",
 // "Animations/...". A path names a file under data/resources/ (or the build's cooked resources, where
 // the art is cooked) without its extension; the loader that
 // claims the extension makes the asset. Loaded assets are cached by path and shared; UnloadUnusedAssets
@@ -19,7 +19,7 @@ class Asset {
  public:
     virtual ~Asset() = default;
     const std::string& path() const { return m_path; }
-    // The last path element: "Prefabs/redreliefcar" → "redreliefcar".
+    // The last path element: "Prefabs/car" → "car".
     std::string name() const;
     // Set by the cache when it loads the asset (and by bundles for the templates they hold).
     void SetPath(std::string path) { m_path = std::move(path); }
@@ -75,7 +75,7 @@ class Resources {
     static std::vector<std::string> AllPaths();
 
     // The folders: data/ (source) and the build's cooked data (bundles, cooked art and sound). The
-    // source folder is TINKERTOW_DATA when set, else the source tree's data/.
+    // source folder is the one set with SetDataDirs, else the source tree's data/.
     static std::string DataDir();
     static std::string CookedDir();
     // Also empties the cache: the same paths now name other files.

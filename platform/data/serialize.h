@@ -285,7 +285,7 @@ struct Codec<Ref<T>> {
     }
 };
 
-// Assets by resource path: "Prefabs/bluereliefcar", "Textures/logo". Shared, never copied.
+// Assets by resource path: "Prefabs/car", "Textures/logo". Shared, never copied.
 template <class T>
     requires(std::is_base_of_v<Asset, T>)
 struct Codec<std::shared_ptr<T>> {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -414,9 +416,23 @@ SettingsStore& Settings::Get() {
     return *Store();
 }
 
+namespace {
+std::pair<std::string, std::string>& Identity() {
+    static std::pair<std::string, std::string> identity{"", "game"};
+    return identity;
+}
+}  // namespace
+
+void Settings::SetIdentity(std::string maker, std::string game) { Identity() = {std::move(maker), std::move(game)}; }
+
 std::string Settings::DefaultPath() {
-    char* dir = SDL_GetPrefPath("Brambly", "Tinkertow");
-    if (!dir) return "./tinkertow-settings.db";
+    const auto& [maker, game] = Identity();
+    char* dir = SDL_GetPrefPath(maker.c_str(), game.c_str());
+    if (!dir) {
+        std::string file = game;
+        std::transform(file.begin(), file.end(), file.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return "./" + file + "-settings.db";
+    }
     std::string path = std::string(dir) + "settings.db";
     SDL_free(dir);
     return path;

@@ -1,5 +1,5 @@
 #pragma once
-// The game's saved settings: a small key-value store (the first-run mark, the chosen truck, how often
+// The game's saved settings: a small key-value store (the first-run mark, the chosen vehicle, how often
 // each map was played) kept in one SQLite file in the player's preferences folder.
 //
 // Every value has one type (int, float or string). Setting a key with another type replaces the old
@@ -81,9 +81,10 @@ class Settings {
 public:
     static void Open(const std::string& path);
     static SettingsStore& Get();
-    // settings.db in SDL's preferences folder for Brambly/Tinkertow, or ./tinkertow-settings.db when
-    // there is none.
+    // settings.db in SDL's preferences folder for the maker and game the game names at start-up, or
+    // ./GAME-settings.db when there is none.
     static std::string DefaultPath();
+    static void SetIdentity(std::string maker, std::string game);
     static void Close();
 
     static bool HasKey(const std::string& key);

@@ -1,4 +1,4 @@
-// `tinkertow --validate`: every scene and template under data/ loaded, every fault reported at once.
+// Validation (the game's --validate): every scene and template under data/ loaded, every fault reported at once.
 #include <algorithm>
 #include <filesystem>
 

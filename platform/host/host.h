@@ -21,7 +21,7 @@ struct HostOptions {
     bool headless = false;
     bool fullscreen = false;  // full-screen desktop mode; F11 toggles it
     int width = 1024, height = 768;
-    std::string title = "Tinkertow";
+    std::string title;
     float frameSeconds = 1.0f / 60.0f;  // the headless frame time
 };
 

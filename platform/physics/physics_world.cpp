@@ -440,7 +440,7 @@ void PhysicsWorld::PostStep(float dt) {
 }
 
 // Box2D makes no contact between two non-dynamic bodies; trigger zones still need to see a kinematic
-// platform (or a frozen wreck) pass, so those pairs are tested here after each step.
+// platform (or a frozen body) pass, so those pairs are tested here after each step.
 void PhysicsWorld::ManualTriggers() {
     std::set<Key> now;
     for (auto& r : m_colliders) {

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include "platform/core/log.h"
+#include "platform/data/bundle.h"
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     // each test program (ctest runs every case as its own process) keeps its own bundle download cache
     std::string cache = "/tmp/tinkertow-test-cache-" + std::to_string(::getpid());
-    setenv("TINKERTOW_BUNDLE_CACHE", cache.c_str(), 1);
+    tt::SetBundleCacheDir(cache);
     tt::SetLogEchoLevel(tt::LogLevel::Warning);
     ::testing::InitGoogleTest(&argc, argv);
     int status = RUN_ALL_TESTS();
