@@ -1,7 +1,7 @@
 // The hints, from their real templates: hidden until shown, shown once, gone for good once dismissed.
 #include <gtest/gtest.h>
 
-#include "menus/hints.h"
+#include "components/hints.h"
 #include "platform/render/camera.h"
 #include "platform/ui/input.h"
 #include "platform/ui/ui_tween.h"

@@ -1,4 +1,4 @@
-#include "menus/hints.h"
+#include "components/hints.h"
 
 #include "core/app.h"
 #include "core/mgr_tool.h"
