@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -31,6 +32,28 @@ constexpr int kBusyTimeoutMs = 2000;
 bool Exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+// Something is there but it is not a plain file (a folder, a device...): never ours to open, rename or
+// delete.
+bool ThereButNotAFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// "file:" + path with the characters URIs reserve escaped, for opening with URI parameters.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
 }
 
 // A key as it appears in a log line: long keys are cut short.
@@ -131,6 +154,19 @@ enum class SettingsStore::OpenResult {
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
     const std::string memoryOnly = "; settings will only last until the game closes";
     std::string problem;
+    // A folder (or anything else) where the file or one of its log files should be is somebody's:
+    // leave it exactly as it is, and read the file itself if it can be.
+    if (ThereButNotAFile(path_)) {
+        LogWarning("the settings path " + path_ + " is not a file; leaving it alone" + memoryOnly);
+        return;
+    }
+    for (const char* suffix : kSidecars) {
+        if (!ThereButNotAFile(path_ + suffix)) continue;
+        std::string reason = path_ + suffix + " is not a file";
+        if (!Exists(path_) || !TryReadOnly()) reason += "; nothing read";
+        LogWarning("settings file " + path_ + " cannot be used (" + reason + "); leaving it alone" + memoryOnly);
+        return;
+    }
     if (!Exists(path_)) {
         if (CreateFresh(path_, &problem) && TryOpen(&problem) == OpenResult::Ok) return;
         LogWarning("could not create settings file " + path_ + ": " + problem + memoryOnly);
@@ -142,9 +178,20 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
             LogWarning("settings file " + path_ + " is read-only" + memoryOnly);
             return;
         case OpenResult::Unavailable:
+            // it may still be readable (a read-only folder, where its log files cannot be made)
+            if (TryReadOnly()) {
+                LogWarning("settings file " + path_ + " cannot be written (" + problem + ")" + memoryOnly);
+                return;
+            }
             LogWarning("could not open settings file " + path_ + ": " + problem + memoryOnly);
             return;
-        case OpenResult::Damaged: break;
+        case OpenResult::Damaged:
+            // a file that reads fine where it cannot be written is not damaged: never move it aside
+            if (TryReadOnly()) {
+                LogWarning("settings file " + path_ + " cannot be written (" + problem + ")" + memoryOnly);
+                return;
+            }
+            break;
     }
     const std::string aside = path_ + ".corrupt";
     std::string retryProblem;
@@ -160,6 +207,24 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {
 
 SettingsStore::~SettingsStore() { CloseDb(); }
 
+bool SettingsStore::TryReadOnly() {
+    // As it stands on disk, without touching it: read-only where the log files can be read, else as an
+    // unchanging file (what a read-only folder allows).
+    for (const char* uri : {"", "?immutable=1"}) {
+        std::string name = FileUri(path_) + uri;
+        int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string check;
+        if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA quick_check", &check);
+        if (rc == SQLITE_OK && check == "ok" && ReadAll() == SQLITE_DONE) {
+            CloseDb();
+            return true;
+        }
+        CloseDb();
+        values_.clear();
+    }
+    return false;
+}
+
 void SettingsStore::CloseDb() {
     sqlite3_finalize(put_);
     sqlite3_finalize(delete_);
@@ -167,6 +232,47 @@ void SettingsStore::CloseDb() {
     put_ = delete_ = deleteAll_ = nullptr;
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+// Reads every row of ours into values_; SQLITE_DONE when all were read.
+int SettingsStore::ReadAll() {
+    sqlite3_stmt* all = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &all, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
+        const int storage = sqlite3_column_type(all, 2);
+        // Rows that do not look like ours (edited by hand, say) are left in the file but not read.
+        switch (sqlite3_column_int(all, 1)) {
+            case 0: {
+                sqlite3_int64 v = sqlite3_column_int64(all, 2);
+                if (storage == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
+                    v <= std::numeric_limits<int>::max())
+                    values_.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
+                break;
+            }
+            case 1:
+                // SQLite stores NaN as NULL.
+                if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
+                    values_.insert_or_assign(std::move(key),
+                                             Value(static_cast<float>(sqlite3_column_double(all, 2))));
+                else if (storage == SQLITE_NULL)
+                    values_.insert_or_assign(std::move(key), Value(std::numeric_limits<float>::quiet_NaN()));
+                break;
+            case 2:
+                if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+                    values_.insert_or_assign(
+                        std::move(key),
+                        Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 2)))));
+                }
+                break;
+            default: break;
+        }
+    }
+    sqlite3_finalize(all);
+    return rc;
 }
 
 SettingsStore::OpenResult SettingsStore::TryOpen(std::string* problem) {
@@ -177,9 +283,9 @@ SettingsStore::OpenResult SettingsStore::TryOpen(std::string* problem) {
         switch (rc & 0xff) {
             case SQLITE_NOTADB:
             case SQLITE_CORRUPT:
-            case SQLITE_CANTOPEN:  // the file is there, so it is a directory, unreadable or not a file
-            case SQLITE_ERROR:     // a database, but not with our table in it
+            case SQLITE_ERROR:  // a database, but not with our table in it
                 return OpenResult::Damaged;
+            // SQLITE_CANTOPEN: unreadable, or its log files cannot be made; not a reason to move it
             default: return OpenResult::Unavailable;
         }
     };
@@ -224,43 +330,7 @@ SettingsStore::OpenResult SettingsStore::TryOpen(std::string* problem) {
             return fail(rc);
     }
 
-    sqlite3_stmt* all = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM settings", -1, &all, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 0)));
-        const int storage = sqlite3_column_type(all, 2);
-        // Rows that do not look like ours (edited by hand, say) are left in the file but not read.
-        switch (sqlite3_column_int(all, 1)) {
-            case 0: {
-                sqlite3_int64 v = sqlite3_column_int64(all, 2);
-                if (storage == SQLITE_INTEGER && v >= std::numeric_limits<int>::min() &&
-                    v <= std::numeric_limits<int>::max())
-                    values_.insert_or_assign(std::move(key), Value(static_cast<int>(v)));
-                break;
-            }
-            case 1:
-                // SQLite stores NaN as NULL.
-                if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)
-                    values_.insert_or_assign(std::move(key),
-                                             Value(static_cast<float>(sqlite3_column_double(all, 2))));
-                else if (storage == SQLITE_NULL)
-                    values_.insert_or_assign(std::move(key), Value(std::numeric_limits<float>::quiet_NaN()));
-                break;
-            case 2:
-                if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
-                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
-                    values_.insert_or_assign(
-                        std::move(key),
-                        Value(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(all, 2)))));
-                }
-                break;
-            default: break;
-        }
-    }
-    sqlite3_finalize(all);
-    if (rc != SQLITE_DONE) return fail(rc);
+    if ((rc = ReadAll()) != SQLITE_DONE) return fail(rc);
 
     if (readOnly) {
         CloseDb();  // keep what was read, in memory only

@@ -57,6 +57,8 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     enum class OpenResult;
+    bool TryReadOnly();
+    int ReadAll();
 
     OpenResult TryOpen(std::string* problem);
     void CloseDb();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,7 +180,7 @@ TEST_F(SettingsTest, BadFilesGiveOneWarningAndAWorkingEmptyStore) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> make;
-        bool fresh_file;  // whether a new file can take the bad one's place
+        bool fresh_file;  // whether a new file takes the bad one's place (else it is left as it is)
         bool needs_non_root = false;
     };
     const Case cases[] = {
@@ -205,7 +208,7 @@ TEST_F(SettingsTest, BadFilesGiveOneWarningAndAWorkingEmptyStore) {
              sqlite3_close(db);
          },
          true},
-        {"directory", [](const std::string& p) { fs::create_directory(p); }, true},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, false},
         {"socket",
          [](const std::string& p) {
              int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -216,7 +219,7 @@ TEST_F(SettingsTest, BadFilesGiveOneWarningAndAWorkingEmptyStore) {
              ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
              close(fd);
          },
-         true},
+         false},
         {"unreadable store",
          [](const std::string& p) {
              MakeStore(p);
@@ -248,13 +251,78 @@ TEST_F(SettingsTest, BadFilesGiveOneWarningAndAWorkingEmptyStore) {
             store.SetString("k0", "hello");
             EXPECT_EQ(store.GetString("k0"), "hello");
         }
-        if (!c.fresh_file) continue;
+        if (!c.fresh_file) {
+            // what is there is somebody's: nothing is renamed or deleted
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".corrupt")));
+            continue;
+        }
         // The bad file is kept aside and the next launch starts cleanly with what this one saved.
         EXPECT_TRUE(fs::exists(fs::symlink_status(path + ".corrupt")));
         warnings_.clear();
         tt::SettingsStore again(path);
         EXPECT_TRUE(warnings_.empty()) << warnings_.front();
         EXPECT_EQ(again.GetString("k0"), "hello");
+    }
+}
+
+// Makes a folder unwritable even for root (the immutable flag, where the file system has it); false
+// when this machine cannot.
+bool MakeUnwritable(const fs::path& folder, bool on) {
+    if (geteuid() != 0) {
+        fs::permissions(folder, on ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+        return true;
+    }
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(fd);
+    return done;
+}
+
+TEST_F(SettingsTest, AGoodFileThatCannotBeWrittenIsReadAndLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& folder, const std::string& path)> block;  // false: cannot here
+        std::function<void(const fs::path& folder, const std::string& path)> unblock;
+    };
+    const Case cases[] = {
+        {"read-only folder", [](const fs::path& f, const std::string&) { return MakeUnwritable(f, true); },
+         [](const fs::path& f, const std::string&) { MakeUnwritable(f, false); }},
+        {"a folder where its log file goes",
+         [](const fs::path&, const std::string& p) { return fs::create_directory(p + "-wal"); },
+         [](const fs::path&, const std::string& p) { fs::remove(p + "-wal"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = dir_ / c.name;
+        fs::create_directory(folder);
+        const std::string path = (folder / "settings.db").string();
+        MakeStore(path);
+        const std::string k0(100, 'a');
+        if (!c.block(folder, path)) {
+            ADD_FAILURE() << "cannot make the folder unwritable on this machine";
+            continue;
+        }
+        warnings_.clear();
+        {
+            tt::SettingsStore store(path);
+            EXPECT_EQ(warnings_.size(), 1u);
+            EXPECT_FALSE(store.persistent());
+            EXPECT_EQ(store.GetString("k0"), k0) << "what the file holds is read";
+            store.SetString("k0", "changed");  // kept for the session
+            EXPECT_EQ(store.GetString("k0"), "changed");
+        }
+        c.unblock(folder, path);
+        EXPECT_FALSE(fs::exists(path + ".corrupt")) << "a readable file is never moved aside";
+        warnings_.clear();
+        tt::SettingsStore again(path);
+        EXPECT_TRUE(warnings_.empty()) << warnings_.front();
+        EXPECT_EQ(again.GetString("k0"), k0);
     }
 }
 
