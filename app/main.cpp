@@ -1,9 +1,13 @@
 // tinkertow: the game. Opens at the splash scene in a window; see --help for the rest.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <limits>
 #include <string>
 
 #include "app/monkey.h"
@@ -58,17 +62,34 @@ struct Options {
     std::string lang;
     std::string platform;
     std::string seed;
+    bool seedGiven = false;
     std::string prefs;
     bool freshPrefs = false;
     bool fullscreen = false;
     bool validate = false;
 };
 
+// Game time asked for on the command line: at most a day, and a real number.
+constexpr float kLongestRun = 24 * 60 * 60;
+
 bool ParseFloat(const char* s, float& out) {
     char* end = nullptr;
     out = std::strtof(s, &end);
-    return end && *end == 0 && out >= 0;
+    return end && end != s && *end == 0 && std::isfinite(out) && out >= 0 && out <= kLongestRun;
 }
+
+// A whole number of digits only, in [0, max].
+bool ParseWhole(const char* s, unsigned long long max, unsigned long long& out) {
+    if (!*s) return false;
+    for (const char* c = s; *c; ++c)
+        if (*c < '0' || *c > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoull(s, &end, 10);
+    return errno == 0 && *end == 0 && out <= max;
+}
+
+constexpr unsigned long long kMostMonkeyActions = 100000000;
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "tinkertow: %s\n%s", problem.c_str(), kHelp);
@@ -111,16 +132,20 @@ int main(int argc, char** argv) {
         else if (a == "--screenshot") { if (!(v = next("FILE"))) return Usage("--screenshot needs a FILE"); o.screenshot = v; }
         else if (a == "--lang") { if (!(v = next("CODE"))) return Usage("--lang needs a CODE"); o.lang = v; }
         else if (a == "--platform") { if (!(v = next("KIND"))) return Usage("--platform needs a KIND"); o.platform = v; }
-        else if (a == "--seed") { if (!(v = next("N"))) return Usage("--seed needs N"); o.seed = v; }
+        else if (a == "--seed") { if (!(v = next("N"))) return Usage("--seed needs N"); o.seed = v; o.seedGiven = true; }
         else if (a == "--prefs") { if (!(v = next("FILE"))) return Usage("--prefs needs a FILE"); o.prefs = v; }
         else if (a == "--monkey") {
-            char* end = nullptr;
-            if (!(v = next("N")) || (o.monkey = static_cast<int>(std::strtol(v, &end, 10))) < 0 || *end)
-                return Usage("--monkey needs a whole number");
+            unsigned long long n = 0;
+            if (!(v = next("N")) || !ParseWhole(v, kMostMonkeyActions, n))
+                return Usage("--monkey needs a whole number from 0 to " + std::to_string(kMostMonkeyActions) +
+                             ", not '" + std::string(v ? v : "") + "'");
+            o.monkey = static_cast<int>(n);
         } else if (a == "--seconds") {
-            if (!(v = next("S")) || !ParseFloat(v, o.seconds)) return Usage("--seconds needs a number");
+            if (!(v = next("S")) || !ParseFloat(v, o.seconds))
+                return Usage("--seconds needs a number of seconds from 0 to 86400, not '" + std::string(v ? v : "") + "'");
         } else if (a == "--at") {
-            if (!(v = next("S")) || !ParseFloat(v, o.at)) return Usage("--at needs a number");
+            if (!(v = next("S")) || !ParseFloat(v, o.at))
+                return Usage("--at needs a number of seconds from 0 to 86400, not '" + std::string(v ? v : "") + "'");
         } else return Usage("unknown option '" + a + "'");
     }
 
@@ -129,6 +154,13 @@ int main(int argc, char** argv) {
     if (const char* data = std::getenv("TINKERTOW_DATA"); data && *data)
         tt::Resources::SetDataDirs(data, tt::Resources::CookedDir());
     if (const char* cache = std::getenv("TINKERTOW_BUNDLE_CACHE"); cache && *cache) tt::SetBundleCacheDir(cache);
+    if (!std::filesystem::is_directory(tt::Resources::DataDir() + "/scenes")) {
+        std::fprintf(stderr,
+                     "tinkertow: no game data in %s (it holds scenes/ and resources/); set TINKERTOW_DATA to the "
+                     "folder that has them\n",
+                     tt::Resources::DataDir().c_str());
+        return 1;
+    }
     tt::InstallDataLoaders();
     if (o.validate) return Validate();
 
@@ -139,13 +171,21 @@ int main(int argc, char** argv) {
         else if (o.platform == "ios") tt::System::SetPlatformOverride(tt::RuntimePlatform::IPhone);
         else return Usage("--platform is desktop, android or ios");
     }
-    if (!o.seed.empty()) {
-        char* end = nullptr;
-        unsigned long long seed = std::strtoull(o.seed.c_str(), &end, 10);
-        if (!end || *end) return Usage("--seed needs a whole number");
+    if (o.seedGiven) {
+        unsigned long long seed = 0;
+        if (!ParseWhole(o.seed.c_str(), std::numeric_limits<uint64_t>::max(), seed))
+            return Usage("--seed needs a whole number from 0 to " + std::to_string(std::numeric_limits<uint64_t>::max()) +
+                         ", not '" + o.seed + "'");
         tt::Random::Seed(seed);
     }
     std::string prefs = o.prefs.empty() ? tt::Settings::DefaultPath() : o.prefs;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        // a folder (or anything but a file) there is somebody's: neither read, renamed nor deleted
+        std::error_code ec;
+        auto status = std::filesystem::status(prefs + suffix, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+            return Usage("the settings path '" + prefs + suffix + "' is not a file");
+    }
     if (o.freshPrefs) {
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -179,6 +219,14 @@ int main(int argc, char** argv) {
     });
 
     if (!o.car.empty()) {
+        const tt::CarsAndMaps& table = tt::CarsAndMaps::Get();
+        if (!table.FindReliefCar(o.car) && !table.IsNewCar(o.car)) {
+            std::string valid;
+            for (auto& c : table.reliefCars) valid += (valid.empty() ? "" : ", ") + c.name;
+            for (auto& c : table.newCars) valid += ", " + c;
+            tt::Host::Shutdown();
+            return Usage("--car '" + o.car + "' is none of the vehicles: " + valid);
+        }
         // a map started directly: as if map selection had chosen this vehicle
         tt::Settings::SetString("CarName", o.car);
         tt::App::MgrData()->car = tt::Resources::Load<tt::Template>("Prefabs/" + o.car);
