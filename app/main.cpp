@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
     std::optional<tt::PlayScript> script;
     if (!o.play.empty()) {
         std::ifstream in(o.play, std::ios::binary);
-        if (!in) return Usage("cannot read the play script '" + o.play + "'");
+        if (!std::filesystem::is_regular_file(o.play) || !in)
+            return Usage("cannot read the play script '" + o.play + "' (not a readable file)");
         std::stringstream text;
         text << in.rdbuf();
         std::string error;

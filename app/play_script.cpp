@@ -46,6 +46,10 @@ std::optional<float> Number(const std::string& s) {
     return v;
 }
 
+// Longest wait or time limit a script may ask for: a day of game time. Past it a wait would run no
+// frames at all (the frame count overflows) and pass without checking anything.
+constexpr float kLongestWait = 24 * 60 * 60;
+
 bool IsInteger(const std::string& s) {
     if (s.empty() || s.size() > 10) return false;
     size_t i = (s[0] == '-') ? 1 : 0;
@@ -265,6 +269,7 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
         const size_t n = c.args.size();
         if (c.verb == "wait" && (n != 1 || !Number(c.args[0]) || *Number(c.args[0]) < 0))
             return fail("expected: wait SECONDS");
+        if (c.verb == "wait" && *Number(c.args[0]) > kLongestWait) return fail("a wait is at most a day (86400 s)");
         if ((c.verb == "until" || c.verb == "expect") && n == 0) return fail("expected a condition");
         if ((c.verb == "tap" || c.verb == "down" || c.verb == "move") && (n == 0 || TargetWords(c.args, 0) != n))
             return fail("expected one target");
@@ -274,6 +279,8 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
             size_t b = a ? TargetWords(c.args, a) : 0;
             if (!a || !b || (a + b != n && !(a + b + 1 == n && Number(c.args[n - 1]))))
                 return fail("expected: drag TARGET TO [SECONDS]");
+            if (a + b + 1 == n && (*Number(c.args[n - 1]) < 0 || *Number(c.args[n - 1]) > kLongestWait))
+                return fail("a drag lasts from 0 to 86400 s");
         }
         if (c.verb == "key" && n != 1) return fail("expected: key NAME");
         if (c.verb == "set" && n < 2) return fail("expected: set KEY VALUE");
@@ -281,6 +288,10 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
         script.commands.push_back(std::move(c));
     }
     if (!closeCases()) return std::nullopt;
+    if (script.commands.empty()) {
+        error = file + ": no commands: a script that does nothing checks nothing";
+        return std::nullopt;
+    }
     return script;
 }
 
@@ -297,7 +308,8 @@ void PlayRunner::SetPointLocator(std::function<std::optional<Vec2>(GameObject&)>
 void PlayRunner::SetPlayingProbe(std::function<bool(const std::string&)> probe) { PlayingProbe() = std::move(probe); }
 
 int PlayRunner::FramesFor(float seconds) const {
-    return static_cast<int>(std::lround(seconds / m_frameSeconds));
+    double frames = std::round(double(seconds) / double(m_frameSeconds));
+    return frames >= double(INT32_MAX) ? INT32_MAX : static_cast<int>(std::max(0.0, frames));
 }
 
 void PlayRunner::Frames(int n) {
@@ -489,6 +501,10 @@ bool PlayRunner::Execute(const PlayCommand& c, std::string& why) {
         if (cond.size() > 1 && Number(cond.back()) && (!measured || cond.size() == ownLength + 1)) {
             limit = *Number(cond.back());
             cond.pop_back();
+        }
+        if (limit < 0 || limit > kLongestWait) {
+            why = "a time limit is from 0 to 86400 s, not " + std::to_string(limit);
+            return false;
         }
         int frames = FramesFor(limit);
         for (int i = 0; i <= frames; ++i) {

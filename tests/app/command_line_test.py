@@ -32,6 +32,7 @@ class CommandLineTest(unittest.TestCase):
             (["--seconds", "nan"], "'nan'"),
             (["--at", "1e30"], "'1e30'"),
             (["--scene", "e_01", "--car", "nosuchcar"], "bluereliefcar"),
+            (["--play", "/tmp"], "not a readable file"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

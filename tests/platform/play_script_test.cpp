@@ -56,6 +56,34 @@ TEST_F(PlayScriptTest, AnAnimConditionOnAnObjectWithoutAnAnimatorSaysSo) {
     EXPECT_NE(failure.find("has no Animator"), std::string::npos) << failure;
 }
 
+TEST(PlayScriptChecks, AScriptThatCouldNotFailIsRefusedNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"", "no commands"},
+        {"# only a comment\n\n", "no commands"},
+        {"wait 40000000\n", "test.play:1: wait 40000000: a wait is at most a day"},
+        {"wait 1e30\n", "test.play:1: wait 1e30: a wait is at most a day"},
+        {"wait inf\n", "test.play:1: wait inf: expected: wait SECONDS"},
+        {"wait 1\ndrag A B 1e9\n", "test.play:2: drag A B 1e9: a drag lasts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(ParsePlayScript(c.text, "test.play", error));
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+}
+
+TEST_F(PlayScriptTest, AnUntilLimitBeyondADayFailsInsteadOfCheckingOnce) {
+    GameObject::Create("Box");
+    std::string failure;
+    EXPECT_FALSE(RunScript("until x Box > 100 40000000\n", failure));
+    EXPECT_NE(failure.find("from 0 to 86400"), std::string::npos) << failure;
+}
+
 const char* kCases = R"(# a truck per case
 cases       truck          | offset
 case blue   bluereliefcar  | (0, 2.7)
