@@ -228,10 +228,14 @@ int main(int argc, char** argv) {
             tt::Host::Shutdown();
             return Usage("--car '" + o.car + "' is none of the vehicles: " + valid);
         }
-        // a map started directly: as if map selection had chosen this vehicle
+    }
+    // a map started directly: as if map selection had chosen this vehicle
+    auto chooseCar = [&o] {
+        if (o.car.empty()) return;
         tt::Settings::SetString("CarName", o.car);
         tt::App::MgrData()->car = tt::Resources::Load<tt::Template>("Prefabs/" + o.car);
-    }
+    };
+    chooseCar();
     if (!tt::SceneManager::LoadScene(o.scene)) {
         tt::Host::Shutdown();
         return 1;
@@ -245,6 +249,12 @@ int main(int argc, char** argv) {
         tt::MonkeyOptions mo;
         mo.actions = o.monkey;
         mo.seed = o.seed.empty() ? 1 : std::strtoull(o.seed.c_str(), nullptr, 10);
+        // the back key on the title quits the game: the child starts it again, as on a phone
+        mo.restart = [&o, &chooseCar] {
+            tt::Host::CancelQuit();
+            chooseCar();
+            tt::SceneManager::LoadScene(o.scene);
+        };
         std::printf("monkey: %d actions, seed %llu\n", mo.actions, static_cast<unsigned long long>(mo.seed));
         std::fflush(stdout);
         tt::Monkey monkey([] { return tt::Host::Step() && !tt::Host::quitRequested(); }, host.frameSeconds, mo);

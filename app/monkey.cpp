@@ -103,7 +103,8 @@ bool Monkey::Run(std::string& report) {
     RemoveLogListener(listener);
 
     if (errorCount == 0) {
-        report = std::to_string(done) + " actions, no hang, no error" +
+        report = std::to_string(done) + " actions (" + std::to_string(m_events) + " input events" +
+                 (m_restarts ? ", " + std::to_string(m_restarts) + " restarts" : std::string()) + "), no hang, no error" +
                  (m_quit ? " (the game quit after " + m_last + ")" : "") + "; ended in '" +
                  SceneManager::ActiveSceneName() + "'";
         return true;
@@ -116,13 +117,13 @@ bool Monkey::Run(std::string& report) {
 bool Monkey::Tap() {
     Vec2 at = PickPoint();
     Note("tap", at);
-    Input::InjectPointer(0, PointerPhase::Began, at);
+    Pointer(0, PointerPhase::Began, at);
     // a quick tap, or a hold of up to a second
     int hold = std::uniform_int_distribution<int>(0, 3)(m_rng) == 0
                    ? std::uniform_int_distribution<int>(10, 60)(m_rng)
                    : std::uniform_int_distribution<int>(1, 6)(m_rng);
     if (!Frames(hold)) return false;
-    Input::InjectPointer(0, PointerPhase::Ended, at);
+    Pointer(0, PointerPhase::Ended, at);
     return Frames(1);
 }
 
@@ -130,14 +131,14 @@ bool Monkey::Drag() {
     Vec2 from = PickPoint(), to = std::uniform_int_distribution<int>(0, 1)(m_rng) ? PickPoint() : AnyPoint();
     Note("drag to (" + std::to_string(static_cast<int>(to.x)) + ", " + std::to_string(static_cast<int>(to.y)) + ") from",
          from);
-    Input::InjectPointer(0, PointerPhase::Began, from);
+    Pointer(0, PointerPhase::Began, from);
     if (!Frames(1)) return false;
     int steps = std::uniform_int_distribution<int>(2, 40)(m_rng);
     for (int i = 1; i <= steps; ++i) {
-        Input::InjectPointer(0, PointerPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps));
+        Pointer(0, PointerPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps));
         if (!Frames(1)) return false;
     }
-    Input::InjectPointer(0, PointerPhase::Ended, to);
+    Pointer(0, PointerPhase::Ended, to);
     return Frames(1);
 }
 
@@ -147,20 +148,20 @@ bool Monkey::TwoFingers() {
     Note("two fingers at the same time, the second at (" + std::to_string(static_cast<int>(b.x)) + ", " +
              std::to_string(static_cast<int>(b.y)) + "), the first",
          a);
-    Input::InjectPointer(0, PointerPhase::Began, a);
+    Pointer(0, PointerPhase::Began, a);
     if (!Frames(2)) return false;
-    Input::InjectPointer(1, PointerPhase::Began, b);
+    Pointer(1, PointerPhase::Began, b);
     if (!Frames(std::uniform_int_distribution<int>(1, 10)(m_rng))) return false;
-    Input::InjectPointer(0, PointerPhase::Ended, a);
-    Input::InjectPointer(1, PointerPhase::Ended, b);
+    Pointer(0, PointerPhase::Ended, a);
+    Pointer(1, PointerPhase::Ended, b);
     return Frames(1);
 }
 
 bool Monkey::Back() {
     m_last = "back key in '" + SceneManager::ActiveSceneName() + "'";
-    Input::InjectKey(Key::Escape, true);
+    BackKey(true);
     if (!Frames(1)) return false;
-    Input::InjectKey(Key::Escape, false);
+    BackKey(false);
     return Frames(1);
 }
 
@@ -203,9 +204,35 @@ bool Monkey::Frames(int n) {
         if (m_watchdog) m_watchdog->FrameBegins(m_last);
         bool running = m_step();
         if (m_watchdog) m_watchdog->FrameEnds();
-        if (!running) m_quit = true;
+        if (running) continue;
+        if (!m_options.restart) {
+            m_quit = true;
+            break;
+        }
+        // the child quit the game: it is started again and the run goes on
+        ++m_restarts;
+        m_last = "starting over after " + m_last;
+        // what the quitting action held down is let go first
+        for (int id = 0; id < 2; ++id)
+            if (m_fingerDown[id]) Pointer(id, PointerPhase::Ended, m_fingerAt[id]);
+        if (m_keyDown) BackKey(false);
+        m_options.restart();
+        return false;  // the action that quit ends here
     }
     return !m_quit;
+}
+
+void Monkey::Pointer(int id, PointerPhase phase, Vec2 at) {
+    ++m_events;
+    m_fingerDown[id] = phase == PointerPhase::Began || phase == PointerPhase::Moved;
+    m_fingerAt[id] = at;
+    Input::InjectPointer(id, phase, at);
+}
+
+void Monkey::BackKey(bool down) {
+    ++m_events;
+    m_keyDown = down;
+    Input::InjectKey(Key::Escape, down);
 }
 
 void Monkey::Note(const std::string& what, Vec2 at) {

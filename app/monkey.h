@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/ui/input.h"
 
 namespace tt {
 
@@ -21,6 +22,9 @@ struct MonkeyOptions {
     std::uint64_t seed = 1;
     float hangSeconds = 5;    // real time one frame may take before it counts as hung
     float settleSeconds = 1;  // game time run after the last action, so its consequences show
+    // When the game quits (the back key on the title), this starts it over so the run reaches its
+    // count; without it the run ends there.
+    std::function<void()> restart;
 };
 
 class Monkey {
@@ -36,6 +40,9 @@ class Monkey {
 
     // What the monkey has done so far, for reports: "tap (312, 540) in 'Loading'".
     const std::string& lastAction() const { return m_last; }
+    // Pointer and key events sent, and how often the game was started over.
+    long long events() const { return m_events; }
+    int restarts() const { return m_restarts; }
 
  private:
     bool Tap();
@@ -48,6 +55,8 @@ class Monkey {
     Vec2 PickPoint();
     Vec2 AnyPoint();
     bool Frames(int n);
+    void Pointer(int id, PointerPhase phase, Vec2 at);
+    void BackKey(bool down);
     void Note(const std::string& what, Vec2 at);
 
     struct Watchdog;
@@ -57,6 +66,11 @@ class Monkey {
     std::mt19937_64 m_rng;
     std::string m_last = "nothing yet";
     bool m_quit = false;
+    long long m_events = 0;
+    bool m_fingerDown[2] = {false, false};
+    Vec2 m_fingerAt[2];
+    bool m_keyDown = false;
+    int m_restarts = 0;
     Watchdog* m_watchdog = nullptr;  // while Run runs
 };
 

@@ -72,8 +72,9 @@ void ScenePrepareManage::PrepareReliefRun() {
     SetActive(newCarRunScenery, false);
     MgrData* data = App::MgrData();
     if (!data->car) {
-        LogWarning("ScenePrepareManage '" + gameObject().Path() +
-                   "': no relief vehicle was chosen (App.MgrData.car is empty): the map has no player");
+        // a map without its player tests nothing and plays nothing: a fault, not a footnote
+        LogError("ScenePrepareManage '" + gameObject().Path() +
+                 "': no relief vehicle was chosen (App.MgrData.car is empty): the map has no player");
         return;
     }
     TemplateRef chosen = data->car;

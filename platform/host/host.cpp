@@ -126,6 +126,7 @@ Vec2 Host::ScreenSize() {
 bool Host::headless() { return H().backend ? H().options.headless : false; }
 void Host::RequestQuit() { H().quit = true; }
 bool Host::quitRequested() { return H().quit; }
+void Host::CancelQuit() { H().quit = false; }
 bool Host::paused() { return H().paused; }
 
 void Host::SetPaused(bool on) {

@@ -40,6 +40,8 @@ class Host {
     static bool headless();
     static void RequestQuit();
     static bool quitRequested();
+    // Takes back a request to quit (a test harness that starts the game over instead).
+    static void CancelQuit();
     // Game time stands still while the window has lost focus or is minimised (the audio pauses too).
     // The backends set it; the game's own time scale is restored on resume.
     static bool paused();

@@ -273,14 +273,16 @@ TEST_F(ScenePrepareTest, ABadCounterStartsOverInsteadOfPickingAMissingWreck) {
     }
 }
 
-TEST_F(ScenePrepareTest, AMapOpenedWithoutAChosenVehicleWarnsAndHasNoPlayer) {
+TEST_F(ScenePrepareTest, AMapOpenedWithoutAChosenVehicleIsAnErrorAndHasNoPlayer) {
     Settings::SetString("CarName", "bluereliefcar");
     ScenePrepareManage* spm = LoadMap("e_01", false);
     ASSERT_TRUE(spm);
     EXPECT_FALSE(spm->playerTarget);
     EXPECT_TRUE(spm->scrapTarget);
-    EXPECT_EQ(CountLogs("App.MgrData.car is empty"), 1);
-    EXPECT_TRUE(errors.empty());
+    // a run that places no player must not pass for a test of the driving
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("App.MgrData.car is empty"), std::string::npos) << errors[0];
+    errors.clear();
 }
 
 TEST_F(ScenePrepareTest, TheBorderReadsFourNumbersAndNamesTheFieldOtherwise) {

@@ -98,6 +98,32 @@ TEST_F(MonkeyTest, ReportsErrorsAndTakesAQuitAsTheEnd) {
     }
 }
 
+TEST_F(MonkeyTest, AGameThatQuitsIsStartedOverAndTheRunReachesItsCount) {
+    int frame = 0, restarts = 0;
+    MonkeyOptions o;
+    o.actions = 50;
+    o.restart = [&] { ++restarts; };
+    // the game quits every 40th frame (a back key on the title, say)
+    Monkey monkey(
+        [&] {
+            Frame();
+            return ++frame % 40 != 0;
+        },
+        1.0f / 60.0f, o);
+    std::string report;
+    EXPECT_TRUE(monkey.Run(report)) << report;
+    EXPECT_NE(report.find("50 actions"), std::string::npos) << report;
+    EXPECT_GT(restarts, 0);
+    EXPECT_EQ(monkey.restarts(), restarts);
+    EXPECT_GT(monkey.events(), 50);
+    std::vector<int> down;  // fingers on the glass, also across the restarts
+    for (auto& [id, phase, x, y] : events) {
+        if (phase == PointerPhase::Began) down.push_back(id);
+        if (phase == PointerPhase::Ended) std::erase(down, id);
+    }
+    EXPECT_TRUE(down.empty()) << "a finger was left on the screen";
+}
+
 TEST_F(MonkeyTest, AHungFrameEndsTheProcessWithAReport) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MonkeyOptions o;
