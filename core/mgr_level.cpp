@@ -177,7 +177,10 @@ Sequence MgrLevel::IE_StreamFadeAsync(std::string levelName, float delay) {
     Deallocate();
     auto ok = std::make_shared<bool>(false);
     co_await AwaitRead(ok);
-    if (!*ok) co_return;  // the screen stays white
+    if (!*ok) {
+        FadeScene::FadeIn();  // back to the scene that asked, which still stands
+        co_return;
+    }
     co_await LoadAsyncAndWait(levelName);
     FadeScene::FadeIn();
     if (m_bundle) m_bundle->Unload(false);
@@ -213,7 +216,7 @@ Sequence MgrLevel::ShowLoadingWhileReading(std::string levelName, float delay, b
 Sequence MgrLevel::IE_LoadingStreamFadeAsync(std::string levelName, float delay) {
     auto ok = std::make_shared<bool>(false);
     co_await ShowLoadingWhileReading(levelName, delay, false, ok);
-    if (!*ok) co_return;  // the "Loading" scene stays up
+    if (!*ok) co_return co_await LeaveLoadingAfterFailure();
     FadeScene::FadeOut();
     co_await LoadAsyncAndWait(levelName);
     FadeScene::FadeIn();
@@ -224,7 +227,7 @@ Sequence MgrLevel::IE_LoadingStreamFadeAsync(std::string levelName, float delay)
 Sequence MgrLevel::IE_LoadingCacheStreamFadeAsync(std::string levelName, float delay, bool autoFadeIn) {
     auto ok = std::make_shared<bool>(false);
     co_await ShowLoadingWhileReading(levelName, delay, true, ok);
-    if (!*ok) co_return;  // the "Loading" scene stays up
+    if (!*ok) co_return co_await LeaveLoadingAfterFailure();
 
     m_Asy = SceneManager::LoadSceneAsync(levelName);
     m_Asy->allowSceneActivation = false;
@@ -234,7 +237,12 @@ Sequence MgrLevel::IE_LoadingCacheStreamFadeAsync(std::string levelName, float d
     co_await Wait(kFadeHold);
     held->allowSceneActivation = true;
     co_await Wait(kFadeHold);
-    if (held->failed()) ReleaseAfterFailure();
+    if (held->failed()) {
+        m_Asy.reset();
+        if (m_bundle) m_bundle->Unload(false);
+        ReleaseRead();
+        co_return co_await LeaveLoadingAfterFailure();
+    }
     m_Asy.reset();
     if (autoFadeIn) FadeScene::FadeIn();
     if (m_bundle) m_bundle->Unload(false);
@@ -278,6 +286,14 @@ void MgrLevel::ReleaseRead() {
 
 void MgrLevel::ReleaseAfterFailure() {
     if (MgrTool* tool = App::MgrTool()) tool->YieldMethod(kBusyRelease, *this, [this] { m_Loading = false; });
+}
+
+Sequence MgrLevel::LeaveLoadingAfterFailure() {
+    // The error is logged; a child must never be left on the loading screen or under the white fade.
+    FadeScene::FadeOut();
+    co_await Wait(kFadeHold);
+    co_await LoadAsyncAndWait(kFallbackScene);
+    FadeScene::FadeIn();
 }
 
 Sequence MgrLevel::LoadAsyncAndWait(std::string levelName) {

@@ -73,6 +73,8 @@ class MgrLevel : public Component {
     // The held-back load is let through once it gets this far.
     static constexpr float kHeldProgress = 0.85f;
     static constexpr const char* kLoadingScene = "Loading";
+    // Where a switch that failed behind the "Loading" scene takes the child: the truck choice.
+    static constexpr const char* kFallbackScene = "selectcar";
 
     // --- hooks
     void OnCreate() override;
@@ -111,6 +113,8 @@ class MgrLevel : public Component {
     // A scene that could not be built leaves the current one up; the loader must not stay busy for
     // good, or every later switch (and the back key) would be refused.
     void ReleaseAfterFailure();
+    // After a failed read or load behind the "Loading" scene: out of it to the truck choice, faded in.
+    Sequence LeaveLoadingAfterFailure();
     Sequence LoadAsyncAndWait(std::string levelName);
     void OnSceneLoaded(const std::string& sceneName);
     static void ReleaseUnusedAssets();

@@ -168,17 +168,19 @@ TEST_F(MgrLevelTest, WithTheLoadingSceneBusyEndsOnceLoadingIsUp) {
 
 // A scene whose bundle file is missing: the read's error is logged, and the screen stays as it was
 // when the sequence ended. The loader does not stay busy for good.
-TEST_F(MgrLevelTest, MissingSceneBundle) {
+TEST_F(MgrLevelTest, AMissingSceneBundleLeavesNoChildStuck) {
     struct Case {
         LoadType type;
         const char* sceneAfter;
         float alphaAfter;
     };
+    // the error is logged, and the child is never left on the loading screen or under the white fade:
+    // back to the scene that asked while it stands, else to the truck choice
     const Case cases[] = {
-        {LoadType::LoadingCacheStreamFadeAsync, "Loading", 0},
-        {LoadType::LoadingCacheStreamFadeInAsync, "Loading", 0},
-        {LoadType::LoadingStreamFadeAsync, "Loading", 0},
-        {LoadType::StreamFadeAsync, "test_level_a", 1},
+        {LoadType::LoadingCacheStreamFadeAsync, MgrLevel::kFallbackScene, 0},
+        {LoadType::LoadingCacheStreamFadeInAsync, MgrLevel::kFallbackScene, 0},
+        {LoadType::LoadingStreamFadeAsync, MgrLevel::kFallbackScene, 0},
+        {LoadType::StreamFadeAsync, "test_level_a", 0},
         {LoadType::StreamAsync, "test_level_a", 0},
     };
     UseBundles();
