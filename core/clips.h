@@ -14,7 +14,10 @@ namespace tt::clips {
     X(click_touch_cartoon) X(digger_brakes) X(engine_loop_car) X(engine_loop_high) X(engine_start)        \
     X(engine_start_car) X(er_2) X(hit_1) X(hit_2) X(index_play_horn) X(logo_car_in) X(loop2_tamsel)       \
     X(loop6_tamsel) X(machine_move) X(machine_over) X(machine_start) X(machine_up) X(release_air)         \
-    X(snoring_kids_loop) X(truck_off)
+    X(snoring_kids_loop) X(truck_off)                                                                     \
+    X(bridge_change) X(bridge_hit) X(car_falldown_hit) X(digger_hit) X(gears_rotate) X(machine_cartoon_bridge) \
+    X(machine_loop) X(machine_rollers_loop) X(rotate_down) X(rotate_up) X(sluices_close) X(spring_boing)    \
+    X(spring_hit) X(tone_ding) X(water_grow_loop)
 
 #define TT_CLIP_CONSTANT(name) inline constexpr char name[] = #name;
 TT_CODE_CLIPS(TT_CLIP_CONSTANT)

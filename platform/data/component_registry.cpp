@@ -53,6 +53,14 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     return out;
 }
 
+std::vector<const DataCheck*> TypeInfo::AllChecks() const {
+    auto chain = Chain(this);
+    std::vector<const DataCheck*> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (auto& c : (*it)->m_checks) out.push_back(&c);
+    return out;
+}
+
 bool TypeInfo::IsA(const std::string& typeName) const {
     for (const TypeInfo* t : Chain(this))
         if (t->m_name == typeName) return true;

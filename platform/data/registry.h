@@ -38,6 +38,13 @@ class TypeBuilder {
         return *this;
     }
 
+    // A check of the loaded values: `check(component, faults)` appends what is wrong, by field. It runs
+    // in `--validate`; a component calls CheckComponent(*this) itself to refuse bad data at run time.
+    TypeBuilder& Check(void (*check)(const T&, std::vector<DataFault>&)) {
+        m_info.AddCheck([check](const Component& c, std::vector<DataFault>& out) { check(static_cast<const T&>(c), out); });
+        return *this;
+    }
+
  private:
     TypeInfo& m_info;
 };

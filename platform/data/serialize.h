@@ -348,6 +348,14 @@ struct Codec<std::vector<T>> {
 
 // ========================================================================================= registry
 
+// A fault in a component's values that no single field's reading can see (a count that must be at
+// least 5, a reference the component cannot work without): the field it is about, and what is wrong.
+struct DataFault {
+    std::string field;
+    std::string what;
+};
+using DataCheck = std::function<void(const Component&, std::vector<DataFault>&)>;
+
 // One registered field, type-erased.
 struct FieldInfo {
     std::string name;
@@ -378,11 +386,15 @@ class TypeInfo {
 
     // Registration (TypeBuilder): false and an error logged for a duplicate or reserved name.
     bool AddField(FieldInfo field);
+    void AddCheck(DataCheck check) { m_checks.push_back(std::move(check)); }
+    // This type's checks after its bases'.
+    std::vector<const DataCheck*> AllChecks() const;
 
  private:
     std::string m_name, m_baseName;
     Factory m_factory;
     std::vector<FieldInfo> m_fields;
+    std::vector<DataCheck> m_checks;
 };
 
 class ComponentRegistry {
@@ -408,6 +420,14 @@ GameObject* FieldObject(const Component& component, const std::string& field);
 // nothing; false with `error` filled.
 bool SetField(Component& component, const std::string& field, const nlohmann::json& value,
               std::string* error = nullptr);
+
+// ====================================================================================== data checks
+
+// The faults the registered checks of the component's type find (empty: none, or no checks).
+std::vector<DataFault> CheckComponent(const Component& component);
+// Every check fault of every component below `root`, as "FILE: object 'PATH', component 'T', field 'F': what"
+// (`--validate` runs them over every scene and template).
+std::vector<std::string> CheckTree(const GameObject& root, const std::string& fileName);
 
 // ================================================================================ scenes and templates
 

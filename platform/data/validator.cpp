@@ -15,6 +15,31 @@ using nlohmann::json;
 using namespace data_internal;
 namespace fs = std::filesystem;
 
+std::vector<DataFault> CheckComponent(const Component& component) {
+    std::vector<DataFault> faults;
+    if (const TypeInfo* info = ComponentRegistry::Find(component.TypeName()))
+        for (const DataCheck* check : info->AllChecks()) (*check)(component, faults);
+    return faults;
+}
+
+namespace {
+void CheckNode(const GameObject& o, const std::string& fileName, std::vector<std::string>& out) {
+    for (auto& c : o.components()) {
+        if (!c->alive()) continue;
+        for (auto& f : CheckComponent(*c))
+            out.push_back(fileName + ": object " + Quote(o.Path()) + ", component " + Quote(c->TypeName()) +
+                          (f.field.empty() ? "" : ", field " + Quote(f.field)) + ": " + f.what);
+    }
+    for (int i = 0; i < o.childCount(); ++i) CheckNode(*o.GetChild(i), fileName, out);
+}
+}  // namespace
+
+std::vector<std::string> CheckTree(const GameObject& root, const std::string& fileName) {
+    std::vector<std::string> out;
+    CheckNode(root, fileName, out);
+    return out;
+}
+
 namespace {
 std::vector<std::string> ValidateFolders() {
     std::vector<std::string> faults = ComponentRegistry::Check();
@@ -35,7 +60,10 @@ std::vector<std::string> ValidateFolders() {
             faults.push_back(fileName + ": " + error);
             continue;
         }
-        add(LoadSceneFromString(text, fileName, file.stem().string()).faults);
+        SceneLoadResult loaded = LoadSceneFromString(text, fileName, file.stem().string());
+        add(std::move(loaded.faults));
+        if (loaded.scene)
+            for (GameObject* root : loaded.scene->GetRootGameObjects()) add(CheckTree(*root, fileName));
     }
 
     std::vector<fs::path> resources;
@@ -57,7 +85,9 @@ std::vector<std::string> ValidateFolders() {
             if (!json::accept(text, /*ignore_comments=*/true)) faults.push_back(fileName + ": bad JSON");
             continue;
         }
-        add(LoadTemplateAt(rel, text, fileName).faults);
+        TemplateLoadResult loaded = LoadTemplateAt(rel, text, fileName);
+        add(std::move(loaded.faults));
+        if (loaded.tmpl) add(CheckTree(loaded.tmpl->root(), fileName));
     }
     return faults;
 }
