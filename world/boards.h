@@ -28,7 +28,7 @@ class SpringBoard : public Component {
     Ref<Car> playerCar;
     // The lift while it pushes: an upward acceleration (world units/s²) given to each of the vehicle's
     // bodies every physics step, so a light new car and a heavy truck fly alike at any frame rate.
-    float moveUpAcceleration = 16;
+    float moveUpAcceleration = 11;
 
     void OnStart() override;
     void OnUpdate() override;

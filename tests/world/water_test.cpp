@@ -266,5 +266,20 @@ TEST_F(WaterTest, SettingsItCannotBuildAreRefusedWithOneErrorAndStill) {
     }
 }
 
+// --validate names the file, the object and the field of a water it cannot build.
+TEST_F(WaterTest, ValidationNamesFileObjectAndField) {
+    auto result = LoadSceneFromString(R"({"objects": [{"name": "Map", "children": [
+        {"name": "River", "components": [{"type": "Water", "_Size": [10, 2], "_EdgeCount": 3}]},
+        {"name": "Log", "components": [{"type": "FloatingObject", "_Size": [1, 1], "_Density": 0}]}]}]})",
+                                      "data/scenes/x.json", "x");
+    ASSERT_TRUE(result.scene);
+    std::vector<std::string> faults;
+    for (GameObject* root : result.scene->GetRootGameObjects())
+        for (auto& f : CheckTree(*root, "data/scenes/x.json")) faults.push_back(f);
+    EXPECT_EQ(faults, (std::vector<std::string>{
+        "data/scenes/x.json: object 'Map/River', component 'Water', field '_EdgeCount': must be at least 5, got 3",
+        "data/scenes/x.json: object 'Map/Log', component 'FloatingObject', field '_Density': must be above 0, got 0"}));
+}
+
 }  // namespace
 }  // namespace tt
