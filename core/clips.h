@@ -8,16 +8,62 @@
 
 namespace tt::clips {
 
-#define TT_CODE_CLIPS(X)                                                                                  \
-    X(a01) X(a02) X(brambly_aha) X(brambly_end) X(brambly_idea) X(brambly_new_brand) X(brambly_water)     \
-    X(button_confirm) X(button_press)                                                                     \
-    X(click_touch_cartoon) X(digger_brakes) X(engine_loop_car) X(engine_loop_high) X(engine_start)        \
-    X(engine_start_car) X(er_2) X(hit_1) X(hit_2) X(index_play_horn) X(logo_car_in) X(loop2_tamsel)       \
-    X(loop6_tamsel) X(machine_move) X(machine_over) X(machine_start) X(machine_up) X(release_air)         \
-    X(snoring_kids_loop) X(truck_off)                                                                     \
-    X(bridge_change) X(bridge_hit) X(car_falldown_hit) X(digger_hit) X(gears_rotate) X(machine_cartoon_bridge) \
-    X(machine_loop) X(machine_rollers_loop) X(rotate_down) X(rotate_up) X(sluices_close) X(spring_boing)    \
-    X(spring_hit) X(tone_ding) X(water_grow_loop)
+// One name a line, in order: lists grown by several hands merge cleanly.
+#define TT_CODE_CLIPS(X)        \
+    X(a01)                      \
+    X(a02)                      \
+    X(balloon_fly)              \
+    X(brambly_aha)              \
+    X(brambly_end)              \
+    X(brambly_idea)             \
+    X(brambly_new_brand)        \
+    X(brambly_water)            \
+    X(bridge_change)            \
+    X(bridge_hit)               \
+    X(button_confirm)           \
+    X(button_press)             \
+    X(car_falldown_hit)         \
+    X(click_touch_cartoon)      \
+    X(coin_magic)               \
+    X(digger_brakes)            \
+    X(digger_hit)               \
+    X(end_cheers)               \
+    X(engine_loop_car)          \
+    X(engine_loop_high)         \
+    X(engine_start)             \
+    X(engine_start_car)         \
+    X(engine_stop)              \
+    X(er_2)                     \
+    X(gears_rotate)             \
+    X(heheng_2)                 \
+    X(hit_1)                    \
+    X(hit_2)                    \
+    X(index_play_horn)          \
+    X(logo_car_in)              \
+    X(loop2_tamsel)             \
+    X(loop6_tamsel)             \
+    X(machine_cartoon_bridge)   \
+    X(machine_loop)             \
+    X(machine_move)             \
+    X(machine_move_end)         \
+    X(machine_move_loop)        \
+    X(machine_over)             \
+    X(machine_rollers_loop)     \
+    X(machine_start)            \
+    X(machine_up)               \
+    X(magnet_move)              \
+    X(release_air)              \
+    X(rotate_down)              \
+    X(rotate_up)                \
+    X(sluices_close)            \
+    X(small_win_1)              \
+    X(snoring_kids_loop)        \
+    X(spring_boing)             \
+    X(spring_hit)               \
+    X(tone_ding)                \
+    X(touch_blinking)           \
+    X(truck_off)                \
+    X(water_grow_loop)
 
 #define TT_CLIP_CONSTANT(name) inline constexpr char name[] = #name;
 TT_CODE_CLIPS(TT_CLIP_CONSTANT)

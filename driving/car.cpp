@@ -6,6 +6,7 @@
 
 #include "components/collider2d_event.h"
 #include "core/app.h"
+#include "core/layers.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
 #include "platform/anim/animation.h"
@@ -312,7 +313,10 @@ void Car::LockWheels(bool locked) {
 }
 
 bool Car::IsInterfaceTag(const GameObject* go) {
-    return go && (go->CompareTag("UI") || go->CompareTag("ScrapCar") || go->CompareTag("CPO"));
+    if (!go) return false;
+    // a wreck the machine has taken is the truck's load, not a thing to press: a touch there drives
+    if (go->CompareTag("ScrapCar")) return go->layer() != layers::CarriedWreck;
+    return go->CompareTag("UI") || go->CompareTag("CPO");
 }
 
 TT_REGISTER_COMPONENT(Car) {

@@ -27,9 +27,12 @@ struct Routing {
     std::function<GameObject*(Vec2)> worldPicker;
 };
 
-// The world's touch targets are its 2D colliders (triggers too): the one nearest the camera.
+// The world's touch targets are its 2D colliders: the solid one nearest the camera, so a zone that
+// covers a thing (a camera zone over a wreck) never hides it; a trigger only where nothing solid is.
 GameObject* PhysicsPicker(Vec2 world) {
-    Collider2D* c = Physics2D::OverlapPoint(world);
+    std::vector<Collider2D*> under = Physics2D::OverlapPointAll(world);
+    auto solid = std::find_if(under.begin(), under.end(), [](Collider2D* c) { return !c->isTrigger; });
+    Collider2D* c = solid != under.end() ? *solid : (under.empty() ? nullptr : under.front());
     return c ? &c->gameObject() : nullptr;
 }
 Routing& R() {
