@@ -114,6 +114,7 @@ Sequence TerminalStation::Star(Ref<GameObject> star, float scale, Ref<GameObject
         LogWarning("TerminalStation '" + gameObject().Path() + "': a star is missing");
     }
     App::MgrAudio()->MultPlay(clips::coin_magic, 1, 1);
+    ++starsShown;
     co_await Wait(0.2f);
     if (flash) flash->SetActive(true);
     co_await Wait(0.1f);
@@ -137,6 +138,7 @@ TT_REGISTER_COMPONENT(TerminalStation) {
     t.Field("middleStarClear", &TerminalStation::middleStarClear);
     t.Field("rightStarClear", &TerminalStation::rightStarClear);
     t.Field("dinosaurAnim", &TerminalStation::dinosaurAnim);
+    t.Field("starsShown", &TerminalStation::starsShown);
 }
 
 }  // namespace tt

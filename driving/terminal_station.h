@@ -36,6 +36,7 @@ class TerminalStation : public Component {
     Sequence UIShow();
 
     bool reached() const { return m_reached; }
+    int starsShown = 0;  // how many stars have landed so far
 
  private:
     void OnEnter(Collider2D& other);

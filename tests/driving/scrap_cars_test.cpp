@@ -162,7 +162,9 @@ TEST_P(ScrapCarsTest, TheHookPointLiftsTheWreckOnItsSpring) {
     Ground(0);
     Run(1.0f);
     float startY = body->position().y;
-    // the crane takes the point and carries it up two units over two seconds
+    // pressed, the wreck wakes from its freeze after landing; then the crane takes the point and
+    // carries it up two units over two seconds
+    scrap->StartBreathing(0, false);
     GameObject* hook = scrap->sPoint.get();
     hook->SetParent(nullptr, true);
     hook->SetActive(true);
