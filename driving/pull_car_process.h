@@ -10,7 +10,7 @@
 #include "driving/car.h"
 #include "driving/follow_target.h"
 #include "driving/scene_prepare_manage.h"
-#include "menus/hints.h"
+#include "components/hints.h"
 #include "platform/core/object.h"
 #include "platform/core/sequence.h"
 #include "platform/data/serialize.h"

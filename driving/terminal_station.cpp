@@ -64,7 +64,7 @@ Sequence TerminalStation::CarStop(Ref<Car> car) {
     car->_controlState = Car::ControlState::LoseControl;
     car->OnBrake(true);
     co_await Wait(0.6f);
-    if (car && car->_audioS) car->_audioS->Stop();
+    if (car && car->engineLoop) car->engineLoop->Stop();
     App::MgrAudio()->Play(clips::engine_stop, false, 1, 1);
     StartSequence("UIShow", UIShow());
 }
