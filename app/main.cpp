@@ -46,6 +46,8 @@ constexpr const char* kHelp =
     "  --prefs FILE        the settings file to use\n"
     "  --fresh-prefs       start with an empty settings file\n"
     "  --fullscreen        start full screen (F11 toggles)\n"
+    "  --size WxH          the window's size in points, or the headless screen's in pixels\n"
+    "                      (default: 1024x768, made smaller to fit the display)\n"
     "  --validate          load every scene and template, report every fault, exit 1 if any\n"
     "  --help              this text\n";
 
@@ -66,6 +68,7 @@ struct Options {
     std::string prefs;
     bool freshPrefs = false;
     bool fullscreen = false;
+    int width = 0, height = 0;  // 0: the host's default
     bool validate = false;
 };
 
@@ -90,6 +93,18 @@ bool ParseWhole(const char* s, unsigned long long max, unsigned long long& out) 
 }
 
 constexpr unsigned long long kMostMonkeyActions = 100000000;
+
+// "1280x800" → 1280, 800; false for anything else.
+bool ParseSize(const char* s, int& width, int& height) {
+    char* end = nullptr;
+    long w = std::strtol(s, &end, 10);
+    if (!end || (*end != 'x' && *end != 'X')) return false;
+    long h = std::strtol(end + 1, &end, 10);
+    if (!end || *end || w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "tinkertow: %s\n%s", problem.c_str(), kHelp);
@@ -140,6 +155,8 @@ int main(int argc, char** argv) {
                 return Usage("--monkey needs a whole number from 0 to " + std::to_string(kMostMonkeyActions) +
                              ", not '" + std::string(v ? v : "") + "'");
             o.monkey = static_cast<int>(n);
+        } else if (a == "--size") {
+            if (!(v = next("WxH")) || !ParseSize(v, o.width, o.height)) return Usage("--size needs WxH, e.g. 1280x800");
         } else if (a == "--seconds") {
             if (!(v = next("S")) || !ParseFloat(v, o.seconds))
                 return Usage("--seconds needs a number of seconds from 0 to 86400, not '" + std::string(v ? v : "") + "'");
@@ -212,6 +229,11 @@ int main(int argc, char** argv) {
     host.title = "Tinkertow";
     host.headless = o.headless;
     host.fullscreen = o.fullscreen;
+    if (o.width > 0) {
+        host.width = o.width;
+        host.height = o.height;
+        host.fitDisplay = false;
+    }
     if (!tt::Host::Init(host)) return 1;
 
     int errors = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -32,19 +33,22 @@ HostState& H() {
 
 }  // namespace
 
-ViewRect Letterbox(int width, int height) {
+ViewRect ViewArea(int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    ViewRect r;
-    if (static_cast<long>(width) * 3 > static_cast<long>(height) * 4) {
-        r.h = height;
-        r.w = static_cast<int>(std::lround(height * 4.0 / 3.0));
-    } else {
-        r.w = width;
-        r.h = static_cast<int>(std::lround(width * 3.0 / 4.0));
-    }
+    ViewRect r{0, 0, width, height};
+    double shape = static_cast<double>(width) / height;
+    if (shape > kWidestView + 1e-6) r.w = std::max(1, static_cast<int>(std::lround(height * double(kWidestView))));
+    else if (shape < kNarrowestView - 1e-6) r.h = std::max(1, static_cast<int>(std::lround(width / double(kNarrowestView))));
     r.x = (width - r.w) / 2;
     r.y = (height - r.h) / 2;
     return r;
+}
+
+WindowSize FitWindow(int width, int height, int usableWidth, int usableHeight) {
+    if (width <= 0 || height <= 0 || usableWidth <= 0 || usableHeight <= 0) return {width, height};
+    if (width <= usableWidth && height <= usableHeight) return {width, height};
+    double scale = std::min(static_cast<double>(usableWidth) / width, static_cast<double>(usableHeight) / height);
+    return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
 }
 
 bool Host::Init(const HostOptions& options) {
@@ -119,7 +123,7 @@ bool Host::SaveScreenshot(const std::string& pngPath) {
 
 Vec2 Host::ScreenSize() {
     HostState& h = H();
-    ViewRect v = h.backend ? h.backend->View() : Letterbox(1024, 768);
+    ViewRect v = h.backend ? h.backend->View() : ViewRect{0, 0, 1024, 768};
     return {static_cast<float>(std::max(1, v.w)), static_cast<float>(std::max(1, v.h))};
 }
 

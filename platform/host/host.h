@@ -2,10 +2,12 @@
 // The host: the window (or none, headless) around the frame loop. app/main.cpp opens it, steps it once
 // a frame and closes it; the game never sees which backend runs.
 //
-// The game is laid out for a 4:3 view (1024 × 768 units of the UI). In a window of another shape that
-// view is the largest centred 4:3 area, with black bars outside it; the screen of input and cameras is
-// that area. Headless: no window and no device, a fixed frame time, and nothing is drawn until a
-// screenshot asks for it, so headless runs are fast and repeatable.
+// The view fills the window at any shape from 4:3 to 21:9: the world's cameras see more at the sides
+// of a wider window and the UI keeps its height (768 units) and widens. Only a window narrower than 4:3
+// or wider than 21:9 gets black bars, top and bottom or left and right; a touch on a bar still counts,
+// at the nearest edge of the view. The screen of input and cameras is the view. Headless: no window and
+// no device, a fixed frame time, and nothing is drawn until a screenshot asks for it, so headless runs
+// are fast and repeatable.
 #include <memory>
 #include <string>
 
@@ -20,7 +22,8 @@ struct FrameList;
 struct HostOptions {
     bool headless = false;
     bool fullscreen = false;  // full-screen desktop mode; F11 toggles it
-    int width = 1024, height = 768;
+    int width = 1024, height = 768;  // the window in points (headless: the screen in pixels)
+    bool fitDisplay = true;           // a window too big for the display is made smaller, same shape
     std::string title;
     float frameSeconds = 1.0f / 60.0f;  // the headless frame time
 };
@@ -53,8 +56,20 @@ struct ViewRect {
     int x = 0, y = 0, w = 0, h = 0;
     constexpr bool operator==(const ViewRect&) const = default;
 };
-// The largest centred 4:3 area of a width × height drawable.
-ViewRect Letterbox(int width, int height);
+// The shapes the view may take, as width over height.
+constexpr float kNarrowestView = 4.0f / 3.0f;
+constexpr float kWidestView = 21.0f / 9.0f;
+// The view inside a width × height drawable: all of it when its shape lies between the narrowest and
+// the widest view, else the largest centred area of the nearest of those two shapes.
+ViewRect ViewArea(int width, int height);
+// The size of a first window that asked for width × height on a display whose free area (without
+// task bars) is usableWidth × usableHeight: the size asked for when it fits, else the largest one of
+// the same shape that does. An unknown display (a size of 0) leaves the size alone.
+struct WindowSize {
+    int width = 0, height = 0;
+    constexpr bool operator==(const WindowSize&) const = default;
+};
+WindowSize FitWindow(int width, int height, int usableWidth, int usableHeight);
 
 // What a backend does for the host (platform/sdl, platform/headless).
 class HostBackend {

@@ -56,6 +56,12 @@ void Camera::SetAspect(float a) {
     m_aspect = a;
 }
 
+float Camera::aspect() const {
+    if (m_aspect > 0) return m_aspect;
+    Vec2 screen = Host::ScreenSize();
+    return screen.y > 0 ? screen.x / screen.y : 4.0f / 3.0f;
+}
+
 float Camera::pixelWidth() const { return std::max(1.0f, Host::ScreenSize().x); }
 float Camera::pixelHeight() const { return std::max(1.0f, Host::ScreenSize().y); }
 

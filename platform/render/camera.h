@@ -3,9 +3,11 @@
 // reads as on paper. The maps use a perspective camera at z ≈ −114.5 looking at the sprites at z = 0:
 // moving it along z zooms, scenery at positive z is farther away and drawn smaller.
 //
-// Coordinates: the screen is the game's 4:3 view area in pixels (Host::ScreenSize()), origin at the
+// Coordinates: the screen is the game's view area in pixels (Host::ScreenSize()), origin at the
 // bottom left, y up; a screen point's z is the distance from the camera along its view direction.
-// The viewport is the same area in fractions: (0, 0) bottom left, (1, 1) top right.
+// The viewport is the same area in fractions: (0, 0) bottom left, (1, 1) top right. A camera's height
+// of view is fixed (orthographicSize, fieldOfView); its width follows the screen's shape, so a wider
+// screen sees more at the sides.
 //
 // Every enabled camera on an active object draws, lowest depth first; the first one fills the view with
 // its background colour, later ones draw over it. A camera draws the renderers whose object layer is in
@@ -58,9 +60,10 @@ class Camera : public Component {
     // Every enabled camera on an active live object, lowest depth first (creation order breaks ties).
     static std::vector<Camera*> drawing();
 
-    float aspect() const { return m_aspect > 0 ? m_aspect : 4.0f / 3.0f; }
+    // Width over height of the view: the screen's, unless set.
+    float aspect() const;
     void SetAspect(float widthOverHeight);  // refuses a value that is not positive
-    void ResetAspect() { m_aspect = 0; }
+    void ResetAspect() { m_aspect = 0; }   // back to the screen's
     float pixelWidth() const;
     float pixelHeight() const;
 

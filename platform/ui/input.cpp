@@ -31,7 +31,6 @@ struct Tracked {
 struct InputState {
     std::vector<Event> queue;
     std::vector<Tracked> tracked;  // in the order they went down
-    std::set<int> ignored;         // contacts that began outside the view area
     std::map<std::pair<std::int64_t, std::int64_t>, int> contacts;  // real contact → pointer id
     std::vector<Pointer> frame;
     std::set<Key> held, down, up;
@@ -54,11 +53,6 @@ Vec2 ClampToScreen(Vec2 p) {
     return {Clamp(p.x, 0, size.x), Clamp(p.y, 0, size.y)};
 }
 
-bool OnScreen(Vec2 p) {
-    Vec2 size = Host::ScreenSize();
-    return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y;
-}
-
 Tracked* FindTracked(int id) {
     for (auto& t : S().tracked)
         if (t.id == id) return &t;
@@ -74,8 +68,7 @@ bool ApplyPointer(const Event& e) {
     switch (e.phase) {
         case PointerPhase::Began:
             if (t) t->position = ClampToScreen(e.position);  // a repeated down of a held pointer is a move
-            else if (s.ignored.count(e.id) || !OnScreen(e.position)) s.ignored.insert(e.id);
-            else s.tracked.push_back({e.id, e.position, e.position, PointerPhase::Began});
+            else s.tracked.push_back({e.id, ClampToScreen(e.position), ClampToScreen(e.position), PointerPhase::Began});
             return true;
         case PointerPhase::Moved:
         case PointerPhase::Stationary:
@@ -83,7 +76,6 @@ bool ApplyPointer(const Event& e) {
             return true;
         case PointerPhase::Ended:
         case PointerPhase::Canceled:
-            if (s.ignored.erase(e.id)) return true;
             if (!t) return true;
             if (t->edge == PointerPhase::Began) return false;  // seen down for one frame first
             t->position = ClampToScreen(e.position);
@@ -278,7 +270,6 @@ void Input::Update() {
                     c.position = FindTracked(id)->position;
                     pointerEvent(c);
                 }
-                s.ignored.clear();
                 for (Key k : std::vector<Key>(s.held.begin(), s.held.end())) {
                     Event u{Event::Kind::Key};
                     u.key = k;

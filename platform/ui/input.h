@@ -7,9 +7,9 @@
 // a contact that goes down and up within one frame is Began in this frame and Ended in the next, a
 // key pressed and released within one frame is down in this frame and up in the next.
 //
-// Positions are screen pixels of the game's 4:3 view area, origin at the bottom left, y up. A contact
-// that begins outside the view area (on the bars beside it) is ignored until it ends; one that began
-// inside and strays outside is clamped to the edge, so it still moves and ends where the player can see.
+// Positions are screen pixels of the game's view area, origin at the bottom left, y up. A contact
+// outside the view area (on a bar beside it, or the mouse dragged out of the window) is clamped to the
+// nearest edge: a touch anywhere in the window counts, and moves and ends where the player can see.
 //
 // Real and injected events enter the same queue and become this frame's state in the frame's input
 // phase: an injected tap is down in one frame and up in the next, exactly like a real one.

@@ -93,9 +93,9 @@ TEST_F(InputTest, InjectedSequencesGiveTheseFrames) {
         {"a second finger does not take the mouse", {{B(0, 10, 10)}, {B(1, 20, 20)}, {E(0, 10, 10)}, {E(1, 20, 20)}},
          {"0:Began mouse:down any", "0:Stationary 1:Began mouse:held any", "0:Ended 1:Stationary mouse:up",
           "1:Ended"}},
-        {"begun on the bars: ignored until it ends",
-         {{B(0, -5, 100)}, {M(0, 100, 100)}, {E(0, 100, 100)}, {B(0, 50, 50)}},
-         {"", "", "", "0:Began mouse:down any"}},
+        {"begun on a bar: counts, at the view's edge",
+         {{B(0, -5, 100)}, {M(0, 100, 100)}, {E(0, 100, 100)}},
+         {"0:Began mouse:down any", "0:Moved(100,0) mouse:held", "0:Ended mouse:up"}},
         {"strays off the view: clamped to its edge", {{B(0, 100, 100)}, {M(0, -40, 900)}, {E(0, -40, 900)}},
          {"0:Began mouse:down any", "0:Moved(-100,668) mouse:held", "0:Ended mouse:up"}},
         {"touched again in the frame it ended", {{B(0, 10, 10)}, {E(0, 10, 10), B(0, 30, 30)}, {}, {E(0, 30, 30)}},
@@ -169,30 +169,27 @@ SDL_Event Finger(Uint32 type, SDL_TouchID touch, SDL_FingerID finger, float x, f
 }
 
 TEST_F(InputTest, SdlTouchAndMouseMergeWithoutDuplicates) {
-    // a high-density window of 640 × 384 points, 1280 × 768 pixels: the 4:3 view is 1024 × 768 pixels
-    // with bars of 128 pixels either side
-    auto map = sdl::ViewMapping::For({640, 384}, {1280, 768});
-    EXPECT_EQ(map.view, (ViewRect{128, 0, 1024, 768}));
+    // a high-density window of 512 × 384 points, 1024 × 768 pixels: all of it is the view
+    auto map = sdl::ViewMapping::For({512, 384}, {1024, 768});
+    EXPECT_EQ(map.view, (ViewRect{0, 0, 1024, 768}));
 
     sdl::FeedInput(Finger(SDL_FINGERDOWN, 5, 1, 0.5f, 0.25f), map);
-    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 320, 96), map);  // SDL's copy of it
-    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONDOWN, 0, 320, 192), map);
+    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 256, 96), map);  // SDL's copy of it
+    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONDOWN, 0, 256, 192), map);
     sdl::FeedInput(Finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f), map);  // SDL's copy of the mouse
-    sdl::FeedInput(Finger(SDL_FINGERDOWN, 5, 2, 0.05f, 0.5f), map);                  // on the left bar
     Frame();
     ASSERT_EQ(Describe(), "0:Began 1:Began mouse:down any");
     EXPECT_EQ(Input::GetPointer(0).position, (Vec2{512, 576}));  // y up from the bottom of the view
     EXPECT_EQ(Input::GetPointer(1).position, (Vec2{512, 384}));
 
     sdl::FeedInput(Finger(SDL_FINGERUP, 5, 1, 0.5f, 0.25f), map);
-    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 320, 96), map);
-    sdl::FeedInput(Finger(SDL_FINGERUP, 5, 2, 0.05f, 0.5f), map);
+    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 256, 96), map);
     Frame();
     EXPECT_EQ(Describe(), "0:Ended 1:Stationary mouse:up");
 
     // the freed id goes to the next contact, which the mouse now follows
     sdl::FeedInput(Finger(SDL_FINGERDOWN, 5, 3, 0.5f, 0.5f), map);
-    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONUP, 0, 320, 192), map);
+    sdl::FeedInput(MouseButton(SDL_MOUSEBUTTONUP, 0, 256, 192), map);
     Frame();
     EXPECT_EQ(Describe(), "1:Ended 0:Began mouse:down any");
 

@@ -34,7 +34,8 @@ class HeadlessBackend : public HostBackend {
             return false;
         }
         m_frameSeconds = options.frameSeconds;
-        m_view = Letterbox(options.width, options.height);
+        m_view = ViewArea(options.width, options.height);
+        m_view.x = m_view.y = 0;  // the canvas is the view
         return true;
     }
 

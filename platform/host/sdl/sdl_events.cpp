@@ -6,7 +6,7 @@ ViewMapping ViewMapping::For(Vec2 windowPoints, Vec2 drawablePixels) {
     ViewMapping m;
     m.window = windowPoints;
     m.drawable = drawablePixels;
-    m.view = Letterbox(static_cast<int>(drawablePixels.x), static_cast<int>(drawablePixels.y));
+    m.view = ViewArea(static_cast<int>(drawablePixels.x), static_cast<int>(drawablePixels.y));
     return m;
 }
 

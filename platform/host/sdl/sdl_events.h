@@ -1,7 +1,7 @@
 #pragma once
 // SDL's events into the game's input. Mouse events come in window points, touches in fractions of the
 // window, drawing in drawable pixels (more of them on a high-density screen): ViewMapping takes each
-// to the game's screen, the 4:3 view area in pixels with the origin at the bottom left.
+// to the game's screen, the view area in pixels with the origin at the bottom left.
 #include <SDL.h>
 
 #include "platform/host/host.h"

@@ -1,5 +1,5 @@
 // The window backend: an SDL window with the OpenGL renderer (software when there is none), vsync,
-// resizable and aware of high-density screens; the game's 4:3 view is letterboxed inside it.
+// resizable and aware of high-density screens; the view fills it (host.h says how).
 #include <SDL.h>
 
 #include <cstring>
@@ -65,6 +65,12 @@ class WindowBackend : public HostBackend {
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         int w = options.width > 0 ? options.width : 1024, h = options.height > 0 ? options.height : 768;
+        SDL_Rect usable{};
+        if (options.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            WindowSize fit = FitWindow(w, h, usable.w, usable.h);
+            w = fit.width;
+            h = fit.height;
+        }
         m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     flags);
         if (!m_window) {
