@@ -362,6 +362,30 @@ Vec2 UIRoot::UIToScreen(Vec3 rootLocal) const {
     return rootLocal.xy() / (a > 0 ? a : 1) + Host::ScreenSize() * 0.5f;
 }
 
+// ------------------------------------------------------------------------------------- UIScreenAnchor
+
+Vec2 UIScreenAnchor::ShiftFor(UIAnchor side, float referenceWidth, float manualHeight, Vec2 screen) {
+    if (side == UIAnchor::None || !(screen.y > 0) || !(manualHeight > 0)) return {};
+    float halfWidth = manualHeight * 0.5f * screen.x / screen.y;
+    float fx = PivotFraction(static_cast<UIPivot>(static_cast<int>(side) - 1)).x * 2 - 1;  // −1, 0, 1
+    return {fx * (halfWidth - referenceWidth * 0.5f), 0};
+}
+
+void UIScreenAnchor::OnStart() { Apply(); }
+void UIScreenAnchor::OnLateUpdate() { Apply(); }
+
+void UIScreenAnchor::Apply() {
+    UIRoot* r = GetComponentInParent<UIRoot>();
+    if (!r) return;
+    Vec2 wanted = ShiftFor(side, referenceWidth, static_cast<float>(r->manualHeight), Host::ScreenSize());
+    Vec2 step = wanted - m_applied;
+    if (step.x == 0 && step.y == 0) return;
+    const Transform& root = r->transform();
+    Vec3 worldStep = root.TransformPoint({step.x, step.y, 0}) - root.TransformPoint({0, 0, 0});
+    transform().Translate(worldStep);
+    m_applied = wanted;
+}
+
 // ------------------------------------------------------------------------------------------ UIPanel
 
 float UIPanel::finalAlpha() const {
@@ -608,6 +632,11 @@ TT_REGISTER_COMPONENT(UIWidget) {
     t.Field("color", &UIWidget::color);
     t.Field("anchor", &UIWidget::anchor);
     t.Field("anchorOffset", &UIWidget::anchorOffset);
+}
+
+TT_REGISTER_COMPONENT(UIScreenAnchor) {
+    t.Field("side", &UIScreenAnchor::side);
+    t.Field("referenceWidth", &UIScreenAnchor::referenceWidth);
 }
 
 TT_REGISTER_COMPONENT(UIHitBox) {

@@ -145,6 +145,32 @@ class UIWidget : public Renderer, public AlphaControl {
     Color drawColor() const;
 };
 
+// Keeps a UI object beside its side or corner of the screen on screens wider than the one its layout
+// was made for. Its position is written for that reference screen (referenceWidth × the root's
+// manualHeight units: 1024 × 768, 4:3); on a wider screen an object anchored on the left (TopLeft,
+// Left, BottomLeft) moves left by half the extra width, one anchored on the right moves right, and
+// Top, Center and Bottom stay (the UI's height is fixed). The move is added to wherever the object is,
+// from its first frame on, and follows the window as it is resized; tweens and drags of the object
+// still work. Its hit box goes with it. A widget's own `anchor` instead places it at an offset from
+// the screen's anchor point each frame.
+class UIScreenAnchor : public Component {
+    TT_COMPONENT(UIScreenAnchor)
+ public:
+    UIAnchor side = UIAnchor::TopLeft;
+    float referenceWidth = 1024;  // UI units
+
+    void OnStart() override;
+    void OnLateUpdate() override;
+
+    // How far an object anchored to `side` moves (UI units, x right) on a screen of `screen` pixels
+    // with a UI `manualHeight` units tall.
+    static Vec2 ShiftFor(UIAnchor side, float referenceWidth, float manualHeight, Vec2 screen);
+
+ private:
+    void Apply();
+    Vec2 m_applied;  // the move made so far, in the root's units
+};
+
 // The touch target of a UI object. A zero size takes the rectangle of the widget on the same object.
 class UIHitBox : public Component {
     TT_COMPONENT(UIHitBox)
