@@ -1,8 +1,10 @@
 #pragma once
 // The on-screen log viewer for testing on a device: every line of the debug log, coloured by severity,
 // in a scrollable panel drawn over the game. The panel's entries are kept for the whole run; the panel
-// is drawn only while a scene carries a TestConsole.
+// is drawn only while a scene carries a TestConsole. Entries are drawn by the UI's text rendering
+// (their colour tags included) in the overlay pass.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +58,8 @@ class TestConsole : public Component {
         void OnOverlay() override;
 
      private:
-        std::shared_ptr<Texture> m_picture;  // the panel as last drawn
-        std::string m_pictureKey;            // what it showed, to redraw only on change
+        // Each entry's text as last drawn, by what it was drawn from (text and style).
+        std::map<std::string, std::shared_ptr<Texture>> m_pictures;
     };
 
     // --- hooks
@@ -70,14 +72,5 @@ class TestConsole : public Component {
  private:
     int m_listener = 0;
 };
-
-// A piece of rich text in one colour.
-struct ColoredRun {
-    std::string text;
-    Color color;
-};
-// Splits text with <color=#RRGGBB(AA)>...</color> tags into runs; text outside any tag takes `plain`.
-// Tags nest; a tag that does not parse is kept as text, and an unmatched closing tag is ignored.
-std::vector<ColoredRun> ParseColorTags(const std::string& text, Color plain);
 
 }  // namespace tt

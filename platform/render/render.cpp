@@ -265,7 +265,7 @@ void Render::RenderPhase() {
         if (Renderer* r = ref.get()) Announce(*r, visible);
 }
 
-void Render::DrawTexture(Rect s, std::shared_ptr<Texture> texture, Color tint) {
+void Render::DrawTexture(Rect s, std::shared_ptr<Texture> texture, Color tint, Rect uv) {
     Install();
     Vec2 size = Host::ScreenSize();
     float x0 = s.x / size.x, x1 = (s.x + s.width) / size.x;
@@ -273,7 +273,8 @@ void Render::DrawTexture(Rect s, std::shared_ptr<Texture> texture, Color tint) {
     DrawQuad q;
     q.texture = std::move(texture);
     q.corner = {Vec2{x0, top}, Vec2{x1, top}, Vec2{x1, bottom}, Vec2{x0, bottom}};
-    q.uv = {Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}};
+    float u0 = uv.x, u1 = uv.x + uv.width, v0 = uv.y, v1 = uv.y + uv.height;
+    q.uv = {Vec2{u0, v0}, Vec2{u1, v0}, Vec2{u1, v1}, Vec2{u0, v1}};
     q.color = tint;
     CurrentFrame().quads.push_back(std::move(q));
 }

@@ -125,8 +125,10 @@ class Render {
     // The frame as last recorded (the overlay pass adds to it).
     static const FrameList& frame();
 
-    // The overlay pass (OnOverlay) draws over everything in screen pixels, origin at the top left.
-    static void DrawTexture(Rect screenRect, std::shared_ptr<Texture> texture, Color tint = {});
+    // The overlay pass (OnOverlay) draws over everything in screen pixels, origin at the top left:
+    // the part `uv` of the texture (fractions, from its top left) over `screenRect`.
+    static void DrawTexture(Rect screenRect, std::shared_ptr<Texture> texture, Color tint = {},
+                            Rect uv = {0, 0, 1, 1});
 
     // Backends: draws `frame` into the renderer's current target, `width` × `height` pixels.
     static void Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int height);

@@ -1,6 +1,7 @@
 // The on-screen log console and the back key.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,16 @@ class ConsoleTest : public GameTest {
     TestConsole* MakeConsole() {
         GameObject* o = GameObject::Create("Console");
         return o->AddComponent<TestConsole>();
+    }
+    // The quads the console's panel drew in the last frame: those after what the scene drew alone (the
+    // overlay pass comes last). Runs a frame without the panel to find out.
+    std::vector<DrawQuad> PanelQuads(MyDebug& panel) {
+        std::vector<DrawQuad> with = Render::frame().quads;
+        panel.SetEnabled(false);
+        Frame();
+        size_t scene = Render::frame().quads.size();
+        panel.SetEnabled(true);
+        return {with.begin() + static_cast<long>(std::min(scene, with.size())), with.end()};
     }
 };
 
@@ -113,13 +124,32 @@ TEST_F(ConsoleTest, EachDrawingPassDropsOneEntryButNeverTheFirst) {
     EXPECT_EQ(MyDebug::messages.size(), 30u);
     EXPECT_EQ(MyDebug::names[0], "调试测试程序");
     EXPECT_EQ(MyDebug::names[1], "n4");
-    // the panel is drawn over the game's top-left corner
-    ASSERT_FALSE(Render::frame().quads.empty());
-    const DrawQuad& q = Render::frame().quads.back();
-    EXPECT_NEAR(q.corner[0].x, 0, 1e-4);
-    EXPECT_NEAR(q.corner[0].y, 1, 1e-4);
-    EXPECT_NEAR(q.corner[2].x, 0.8f, 0.01f);
-    EXPECT_NEAR(q.corner[2].y, 0.5f, 0.01f);
+    // the entries are drawn over the game's top-left corner, inside the panel (0.8 × 0.5 of the screen)
+    auto quads = PanelQuads(*FindObjectsOfType<MyDebug>().front());
+    EXPECT_FALSE(quads.empty());
+    for (const DrawQuad& q : quads) {
+        for (const Vec2& c : q.corner) {
+            EXPECT_GE(c.x, -1e-4f);
+            EXPECT_LE(c.x, 0.8f + 1e-4f);
+            EXPECT_GE(c.y, 0.5f - 1e-4f);
+            EXPECT_LE(c.y, 1 + 1e-4f);
+        }
+    }
+}
+
+TEST_F(ConsoleTest, ScrollingCutsEntriesAtThePanelsEdge) {
+    MyDebug* panel = MakeConsole()->GetComponent<MyDebug>();
+    for (int i = 0; i < 29; ++i) MyDebug::Add("entry " + std::to_string(i), "a line long enough to be seen");
+    panel->ScrollPos.y = 60;  // the first entry starts 50 pixels down: it is now cut at the top
+    Frame();
+    const float panelTop = 1, panelBottom = 0.5f;
+    bool cutAtTop = false;
+    for (const DrawQuad& q : PanelQuads(*panel)) {
+        EXPECT_LE(q.corner[0].y, panelTop + 1e-4f);
+        EXPECT_GE(q.corner[2].y, panelBottom - 1e-4f);
+        if (std::fabs(q.corner[0].y - panelTop) < 1e-4f && q.uv[0].y > 0) cutAtTop = true;
+    }
+    EXPECT_TRUE(cutAtTop);
 }
 
 TEST_F(ConsoleTest, LabelsScaleWithTheScreenWidth) {
@@ -131,33 +161,6 @@ TEST_F(ConsoleTest, LabelsScaleWithTheScreenWidth) {
         MyDebug::Style s = MyDebug::StyleFor(c.screenWidth);
         EXPECT_EQ(s.width, c.width);
         EXPECT_EQ(s.fontSize, c.fontSize);
-    }
-}
-
-TEST_F(ConsoleTest, ColourTagsBecomeColouredRuns) {
-    const Color black{0, 0, 0, 1}, red{169 / 255.0f, 4 / 255.0f, 4 / 255.0f, 1}, blue{0, 2 / 255.0f, 1, 0.5f};
-    struct Case {
-        std::string text;
-        std::vector<ColoredRun> runs;
-    };
-    const Case cases[] = {
-        {" <1> <color=#A90404FF>boom</color> : x", {{" <1> ", black}, {"boom", red}, {" : x", black}}},
-        {"<color=#A90404>a<color=#0002FF80>b</color>c</color>", {{"a", red}, {"b", blue}, {"c", red}}},
-        {"<color=red>x</color>", {{"<color=red>x", black}}},  // not a colour we read: kept as text
-        {"a</color>b", {{"a", black}, {"b", black}}},
-        {"<color=#A90404FF>open", {{"open", red}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto runs = ParseColorTags(c.text, black);
-        ASSERT_EQ(runs.size(), c.runs.size());
-        for (size_t i = 0; i < runs.size(); ++i) {
-            EXPECT_EQ(runs[i].text, c.runs[i].text);
-            EXPECT_NEAR(runs[i].color.r, c.runs[i].color.r, 1e-3);
-            EXPECT_NEAR(runs[i].color.g, c.runs[i].color.g, 1e-3);
-            EXPECT_NEAR(runs[i].color.b, c.runs[i].color.b, 1e-3);
-            EXPECT_NEAR(runs[i].color.a, c.runs[i].color.a, 1e-2);
-        }
     }
 }
 

@@ -52,6 +52,8 @@ TEST(ColorTags, RunsOfOneColour) {
         {"[ff0000]a[00ff00]b[-]c[-]d", {{"a", kRed}, {"b", kGreen}, {"c", kRed}, {"d", kWhite}}},
         {"[FF000080]faint", {{"faint", half}}},
         {"<color=#A90404FF>error</color> ok", {{"error", console}, {" ok", kWhite}}},
+        {"<color=#A90404>a<color=#FF000080>b</color>c</color>", {{"a", console}, {"b", half}, {"c", console}}},
+        {"a</color>b", {{"ab", kWhite}}},
         {"[ff0000]left open", {{"left open", kRed}}},
         {"[-]extra close", {{"extra close", kWhite}}},
         {"[ff0000][-]", {}},
