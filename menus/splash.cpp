@@ -55,7 +55,10 @@ Sequence Logo::AudiosPlay() {
     co_await Wait(1.3f);
     PlayOnce(clips::brambly_end);
     co_await Wait(0.2f);
-    if (m_Logo_1) TweenPosition::Begin(*m_Logo_1, 0.5f, Vec3{0, -12, 0});
+    // the logo waits above the screen and falls into place, landing with a little bounce
+    if (m_Logo_1)
+        if (TweenPosition* drop = TweenPosition::Begin(*m_Logo_1, 0.5f, Vec3{0, -12, 0}))
+            drop->method = UITweener::Method::BounceOut;
     co_await Wait(0.5f);
     if (m_Logo_2) m_Logo_2->SetActive(true);  // the truck drives in
     PlayOnce(clips::logo_car_in);
