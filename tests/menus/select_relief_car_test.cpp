@@ -2,6 +2,8 @@
 // taps only once they have arrived, the first tap wins; and the belt pieces run and wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/play_script.h"
 #include "core/fade_scene.h"
 #include "core/mgr_audio.h"
@@ -69,25 +71,33 @@ TEST_F(SelectCarTest, TrucksArriveToMachineSoundsAndOnlyThenAnswerTaps) {
     EXPECT_GT(Truck("greenReliefCar")->transform().position().x - startX, 5);  // it came in on the belt
 }
 
-TEST_F(SelectCarTest, TrucksStopInARowOnTheScreenWhenTheBeltStops) {
+TEST_F(SelectCarTest, TrucksStopBigAndApartOnTheScreenWhenTheBeltStops) {
     Run(3.2f);
     std::vector<float> xs;
     for (const char* truck : kTrucks) xs.push_back(Truck(truck)->transform().position().x);
     Run(2);
     Camera* cam = Camera::main();
-    float lastRight = -1e9f;
-    // each wholly on screen and clear of the one before
+    std::vector<Bounds2D> boxes;
+    float lowest = 1e9f;
     for (const char* truck : kTrucks) {
+        SCOPED_TRACE(truck);
         Bounds2D b = Truck(truck)->GetComponent<Collider2D>()->bounds();
         Vec3 lo = cam->WorldToScreenPoint({b.min.x, b.min.y, 0});
         Vec3 hi = cam->WorldToScreenPoint({b.max.x, b.max.y, 0});
-        EXPECT_GE(lo.x, 0) << truck;
-        EXPECT_LE(hi.x, cam->pixelWidth()) << truck;
-        EXPECT_GE(b.min.x, lastRight - 1e-3f) << truck;
-        lastRight = b.max.x;
-        // a big target for a small finger: at least a tenth of the screen high
-        EXPECT_GT(hi.y - lo.y, cam->pixelHeight() / 10.0f) << truck;
+        // wholly on the 4:3 screen (wider ones see more)
+        EXPECT_GE(lo.x, 0);
+        EXPECT_LE(hi.x, cam->pixelWidth());
+        EXPECT_GE(lo.y, 0);
+        EXPECT_LE(hi.y, cam->pixelHeight());
+        // the stars of the screen: each at least a quarter of it high
+        EXPECT_GT(hi.y - lo.y, cam->pixelHeight() / 4.0f);
+        for (const Bounds2D& other : boxes)  // clear of every other truck
+            EXPECT_TRUE(b.min.x >= other.max.x - 1e-3f || b.max.x <= other.min.x + 1e-3f ||
+                        b.min.y >= other.max.y - 1e-3f || b.max.y <= other.min.y + 1e-3f);
+        boxes.push_back(b);
+        lowest = std::min(lowest, lo.y);
     }
+    EXPECT_LT(lowest, cam->pixelHeight() / 5.0f);  // no empty floor under them
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(Truck(kTrucks[i])->transform().position().x, xs[i]) << kTrucks[i];
 }
 
