@@ -76,6 +76,7 @@ TEST_F(ToolTest, ACallBoundToItsOwnerNeverRunsAfterTheOwnerIsGone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* own = Thing("own");
+        Ref<GameObject> stillThere(own);
         Holder* h = own->AddComponent<Holder>();
         int calls = 0;
         tool().YieldMethod(0.2f, *h, [&calls, h] { calls += h->alive() ? 1 : 100; });
@@ -83,7 +84,7 @@ TEST_F(ToolTest, ACallBoundToItsOwnerNeverRunsAfterTheOwnerIsGone) {
         c.meanwhile(*own, *h);
         Run(0.5f);
         EXPECT_EQ(calls, c.expected);
-        if (own->alive()) Destroy(own);
+        if (stillThere) Destroy(stillThere.get());
         Frame();
     }
 }
