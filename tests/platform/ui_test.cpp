@@ -87,13 +87,15 @@ TEST_F(UITest, RootHasItsOwnCameraAtTheReferenceScreen) {
 }
 
 TEST_F(UITest, RootIsMadeFromTheUIRootTemplate) {
-    ASSERT_TRUE(Resources::Exists("UIRoot"));  // data/resources/UIRoot.json
+    Resources::SetDataDirs(TT_SOURCE_DATA_DIR, TT_BUILD_DATA_DIR);  // the game's data (other tests use their own)
+    ASSERT_TRUE(Resources::Exists("UIRoot"));  // data/resources/UIRoot.json, what UIRoot::Get copies
     auto tmpl = Resources::Load<Template>("UIRoot");
     ASSERT_TRUE(tmpl);
     EXPECT_TRUE(tmpl->root().GetComponent<UIRoot>());
     // the object keeps its name: scenes and tests find it as "UI Root"
+    EXPECT_EQ(tmpl->root().name(), "UI Root");
+    EXPECT_EQ(tmpl->root().layer(), 5);
     EXPECT_EQ(root->gameObject().name(), "UI Root");
-    EXPECT_EQ(root->gameObject().layer(), 5);
 }
 
 TEST_F(UITest, TouchLandsOnTheTopmostUIObjectBeforeTheWorld) {
