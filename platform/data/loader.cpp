@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "platform/anim/animation_clip.h"
 #include "platform/audio/audio.h"
@@ -108,8 +109,10 @@ class FileReader : public ReadContext {
 
 const std::set<std::string> kObjectKeys{"name",     "id",    "tag",        "layer",   "active", "position",
                                         "rotation", "scale", "components", "children"};
-const std::set<std::string> kInstanceKeys{"template", "name",     "id",    "tag", "layer",
-                                          "active",   "position", "rotation", "scale", "set"};
+const std::set<std::string> kInstanceKeys{"template", "name",     "id",       "tag",   "layer", "active",
+                                          "position", "rotation", "scale", "set", "remove"};
+// The keys of an object below an instance that "Path/Below:key" in "set" replaces.
+const std::set<std::string> kSettableObjectKeys{"tag", "layer", "active", "position", "rotation", "scale"};
 
 class TreeBuilder {
  public:
@@ -159,38 +162,39 @@ class TreeBuilder {
     // name is read already; id, tag, layer, active and the local pose.
     void ReadCommon(const json& j, GameObject& o, const std::string& path) {
         if (auto it = j.find("id"); it != j.end()) m_r.AddId(*it, o, path);
-        if (auto it = j.find("tag"); it != j.end()) {
-            if (it->is_string()) o.SetTag(it->get<std::string>());
-            else m_r.Fail("a tag is a string, got " + ReadContext::Describe(*it));
-        }
-        if (auto it = j.find("layer"); it != j.end()) {
-            if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 31)
-                o.SetLayer(static_cast<int>(it->get<int64_t>()));
-            else m_r.Fail("a layer is a whole number 0..31, got " + ReadContext::Describe(*it));
-        }
-        if (auto it = j.find("active"); it != j.end()) {
-            if (it->is_boolean()) o.SetActive(it->get<bool>());
-            else m_r.Fail("\"active\" is true or false, got " + ReadContext::Describe(*it));
-        }
+        for (const char* key : {"tag", "layer", "active", "position", "rotation", "scale"})
+            if (auto it = j.find(key); it != j.end()) ReadObjectKey(key, *it, o);
+    }
+
+    // One of the object's own keys but name and id: tag, layer, active, position, rotation, scale.
+    void ReadObjectKey(const std::string& key, const json& value, GameObject& o) {
         Transform& t = o.transform();
-        if (auto it = j.find("position"); it != j.end()) {
+        if (key == "tag") {
+            if (value.is_string()) o.SetTag(value.get<std::string>());
+            else m_r.Fail("a tag is a string, got " + ReadContext::Describe(value));
+        } else if (key == "layer") {
+            if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= 31)
+                o.SetLayer(static_cast<int>(value.get<int64_t>()));
+            else m_r.Fail("a layer is a whole number 0..31, got " + ReadContext::Describe(value));
+        } else if (key == "active") {
+            if (value.is_boolean()) o.SetActive(value.get<bool>());
+            else m_r.Fail("\"active\" is true or false, got " + ReadContext::Describe(value));
+        } else if (key == "position") {
             m_r.loc.field = "position";
             Vec3 p = t.localPosition();
-            if (Codec<Vec3>::Read(*it, p, m_r)) t.SetLocalPosition(p);
-        }
-        if (auto it = j.find("rotation"); it != j.end()) {
+            if (Codec<Vec3>::Read(value, p, m_r)) t.SetLocalPosition(p);
+        } else if (key == "rotation") {
             m_r.loc.field = "rotation";
             float e[3] = {0, 0, 0};
-            if (it->is_number()) {  // one angle: a turn in the screen plane
-                if (ReadFloat(*it, e[2], m_r)) t.SetLocalEulerAngles({0, 0, e[2]});
-            } else if (ReadFloats(*it, 3, 3, e, "[x, y, z] in degrees or one angle", m_r)) {
+            if (value.is_number()) {  // one angle: a turn in the screen plane
+                if (ReadFloat(value, e[2], m_r)) t.SetLocalEulerAngles({0, 0, e[2]});
+            } else if (ReadFloats(value, 3, 3, e, "[x, y, z] in degrees or one angle", m_r)) {
                 t.SetLocalEulerAngles({e[0], e[1], e[2]});
             }
-        }
-        if (auto it = j.find("scale"); it != j.end()) {
+        } else if (key == "scale") {
             m_r.loc.field = "scale";
-            float s[3] = {1, 1, 1};
-            if (ReadFloats(*it, 2, 3, s, "[x, y, z]", m_r)) t.SetLocalScale({s[0], s[1], s[2]});
+            float sc[3] = {1, 1, 1};
+            if (ReadFloats(value, 2, 3, sc, "[x, y, z]", m_r)) t.SetLocalScale({sc[0], sc[1], sc[2]});
         }
         m_r.loc.field.clear();
     }
@@ -256,7 +260,14 @@ class TreeBuilder {
         if (tmpl && tmpl->empty()) error = "the template has been emptied";
         std::unique_ptr<GameObject> o;
         if (error.empty()) {
-            o = CopyTree(tmpl->root());
+            std::string instancePath = JoinPath(parentPath, name.empty() ? tmpl->root().name() : name);
+            m_r.loc = {instancePath, "", ""};
+            std::unordered_set<const GameObject*> leftOut;
+            if (auto it = j.find("remove"); it != j.end()) leftOut = LeftOut(*it, tmpl->root(), tpath);
+            std::vector<std::string> dangling;
+            o = CopyTreeWithout(tmpl->root(), leftOut, &dangling);
+            m_r.loc = {instancePath, "", ""};
+            for (auto& d : dangling) m_r.Fail("\"remove\" leaves out an object that stays referred to: " + d);
             if (!name.empty()) o->SetName(name);
         } else {
             m_r.Fail("template " + Quote(tpath) + ": " + error);
@@ -269,39 +280,91 @@ class TreeBuilder {
         return o;
     }
 
-    // "Body/Wheel:SpriteRenderer.color": value — a field of a component below (or on) the instance.
+    // "remove": ["Path/Below", ...] — objects of the template that the copy leaves out.
+    std::unordered_set<const GameObject*> LeftOut(const json& list, const GameObject& root, const std::string& tpath) {
+        std::unordered_set<const GameObject*> out;
+        if (!list.is_array()) {
+            m_r.Fail("\"remove\" is a list of object paths below the instance, got " + ReadContext::Describe(list));
+            return out;
+        }
+        for (const json& item : list) {
+            if (!item.is_string() || item.get_ref<const std::string&>().empty()) {
+                m_r.Fail("\"remove\" lists object paths below the instance, got " + ReadContext::Describe(item));
+                continue;
+            }
+            const std::string& below = item.get_ref<const std::string&>();
+            const GameObject* o = root.FindChild(below);
+            if (!o) m_r.Fail("remove " + Quote(below) + ": template " + Quote(tpath) + " has no object " + Quote(below));
+            else if (!out.insert(o).second) m_r.Fail("remove " + Quote(below) + ": listed twice");
+        }
+        return out;
+    }
+
+    // "Body/Wheel:SpriteRenderer.color": value — a field of a component below (or on) the instance;
+    // "WheelJoint2D#1.anchor" — of the second component of that type; "Body/Wheel:position" — an
+    // object key of an object below the instance.
     void ApplySettings(const json& set, GameObject& instance, const std::string& path, const std::string& tpath) {
         if (!set.is_object()) {
             m_r.Fail("\"set\" is an object of \"Path:Type.field\": value, got " + ReadContext::Describe(set));
             return;
         }
         std::set<std::tuple<const Component*, std::string>> done;
+        std::set<std::tuple<const GameObject*, std::string>> doneKeys;
         for (auto& [key, value] : set.items()) {
             m_r.loc = {path, "", ""};
             size_t colon = key.rfind(':');
             std::string below = colon == std::string::npos ? std::string() : key.substr(0, colon);
             std::string rest = colon == std::string::npos ? key : key.substr(colon + 1);
             size_t dot = rest.find('.');
-            if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size()) {
-                m_r.Fail("a setting is \"Path/Below:Type.field\" or \"Type.field\", got " + Quote(key));
+            bool objectKey = dot == std::string::npos && !below.empty() && kSettableObjectKeys.count(rest);
+            if (!objectKey && (dot == std::string::npos || dot == 0 || dot + 1 == rest.size())) {
+                m_r.Fail("a setting is \"Path/Below:Type.field\", \"Type.field\" or \"Path/Below:key\" (key one of "
+                         "tag, layer, active, position, rotation, scale), got " + Quote(key));
                 continue;
             }
-            std::string type = rest.substr(0, dot), field = rest.substr(dot + 1);
             GameObject* target = below.empty() ? &instance : instance.FindChild(below);
             if (!target) {
                 m_r.Fail("setting " + Quote(key) + ": template " + Quote(tpath) + " has no object " + Quote(below));
                 continue;
             }
+            if (objectKey) {
+                m_r.loc = {JoinPath(path, below), "", ""};
+                if (!doneKeys.emplace(target, rest).second) {
+                    m_r.Fail("setting " + Quote(key) + ": this key is already set by another setting");
+                    continue;
+                }
+                ReadObjectKey(rest, value, *target);
+                continue;
+            }
+            std::string type = rest.substr(0, dot), field = rest.substr(dot + 1);
+            // "Type#N": the N-th (from 0) component of that type on the object
+            size_t index = 0;
+            if (size_t hash = type.find('#'); hash != std::string::npos) {
+                std::string digits = type.substr(hash + 1);
+                type = type.substr(0, hash);
+                bool ok = !digits.empty() && digits.size() <= 3 &&
+                          std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+                if (!ok || type.empty()) {
+                    m_r.Fail("a component in a setting is \"Type\" or \"Type#N\" (N from 0), got " + Quote(key));
+                    continue;
+                }
+                index = std::stoul(digits);
+            }
             m_r.loc = {below.empty() ? path : JoinPath(path, below), type, ""};
-            Component* c = target->GetComponentByTypeName(type);
+            Component* c = nullptr;
+            for (auto& each : target->components())
+                if (each->alive() && type == each->TypeName() && index-- == 0) {
+                    c = each.get();
+                    break;
+                }
             const TypeInfo* info = ComponentRegistry::Find(type);
             if (!c || !info) {
                 m_r.Fail("setting " + Quote(key) + ": no such component there");
                 continue;
             }
             m_r.loc.field = field;
-            // "Type.f" and ":Type.f" name the same field: reading it twice would leave references
-            // bound to storage the second read replaced
+            // "Type.f", ":Type.f" and "Type#0.f" name the same field: reading it twice would leave
+            // references bound to storage the second read replaced
             if (!done.emplace(c, field).second) {
                 m_r.Fail("setting " + Quote(key) + ": this field is already set by another setting");
                 continue;

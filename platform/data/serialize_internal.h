@@ -3,7 +3,10 @@
 // not for the game.
 #include <cstddef>
 #include <string>
+#include <memory>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,5 +34,12 @@ bool ReadFloats(const nlohmann::json& in, size_t minCount, size_t maxCount, floa
 
 // Loads a template file with the load-in-progress guard a cached load would have.
 TemplateLoadResult LoadTemplateAt(const std::string& path, const std::string& text, const std::string& fileName);
+
+// Copies `original` but for the objects in `leftOut` (and everything below them). A reference from what
+// is copied to what is left out comes out empty, and is described in `dangling` ("'Body', component
+// 'Car', field 'wheel'").
+std::unique_ptr<GameObject> CopyTreeWithout(const GameObject& original,
+                                            const std::unordered_set<const GameObject*>& leftOut,
+                                            std::vector<std::string>* dangling);
 
 }  // namespace tt::data_internal

@@ -348,7 +348,8 @@ TEST_F(SerializeTest, InstancesCopyTheirTemplateAndApplySettings) {
         {R"("Body:SerProbe.speed": 1)", "object 'P/Body', component 'SerProbe': setting 'Body:SerProbe.speed': no such component there"},
         {R"("Body/Wheel:SerProbe.sped": 1)", "object 'P/Body/Wheel', component 'SerProbe', field 'sped': unknown field"},
         {R"("Body/Wheel:SerProbe.speed": "x")", "object 'P/Body/Wheel', component 'SerProbe', field 'speed': expected a number, got \"x\""},
-        {R"("speed": 1)", "object 'P': a setting is \"Path/Below:Type.field\" or \"Type.field\", got 'speed'"},
+        {R"("speed": 1)", "object 'P': a setting is \"Path/Below:Type.field\", \"Type.field\" or \"Path/Below:key\" "
+                          "(key one of tag, layer, active, position, rotation, scale), got 'speed'"},
         {R"("SerHooks.child": {"ref": 1}, ":SerHooks.child": null)",
          "object 'P', component 'SerHooks', field 'child': setting 'SerHooks.child': this field is already set by another setting"},
     };
@@ -359,6 +360,133 @@ TEST_F(SerializeTest, InstancesCopyTheirTemplateAndApplySettings) {
         EXPECT_EQ(bad.scene, nullptr);
         EXPECT_EQ(bad.faults, Strings{"data/scenes/s.json: " + std::string(c.fault)});
     }
+}
+
+TEST_F(SerializeTest, InstancesSetObjectKeysBelowAndTheNthComponentOfAType) {
+    TempDataDir dir("ser-instance-keys");
+    dir.Write("resources/Prefabs/car.json", R"({"objects": [{"name": "Car",
+        "components": [{"type": "SerProbe", "speed": 1}, {"type": "SerProbe", "speed": 2}],
+        "children": [{"name": "Body", "position": [1, 0], "children": [{"name": "Wheel", "position": [0, -1, 0.5]}]},
+                     {"name": "Cab", "scale": [2, 2]}]}]})");
+    auto r = LoadSceneFromString(R"({"objects": [{"template": "Prefabs/car", "name": "P", "set": {
+        "SerProbe#1.speed": 5, "SerProbe#0.label": "first",
+        "Body:position": [2, 3], "Body/Wheel:rotation": 90, "Body/Wheel:scale": [0.5, 0.5], "Cab:active": false,
+        "Body:tag": "Player", "Body:layer": 3}}]})",
+                                 "data/scenes/s.json", "s");
+    ASSERT_TRUE(r.scene) << r.faults[0];
+    GameObject* p = r.scene->GetRootGameObjects()[0];
+    auto probes = p->GetComponents<SerProbe>();
+    ASSERT_EQ(probes.size(), 2u);
+    EXPECT_EQ(probes[0]->speed, 1.0f);
+    EXPECT_EQ(probes[0]->label, "first");
+    EXPECT_EQ(probes[1]->speed, 5.0f);
+    GameObject* body = p->FindChild("Body");
+    EXPECT_EQ(body->transform().localPosition(), (Vec3{2, 3, 0}));  // [x, y]: z 0, as in an object
+    EXPECT_EQ(body->tag(), "Player");
+    EXPECT_EQ(body->layer(), 3);
+    GameObject* wheel = p->FindChild("Body/Wheel");
+    EXPECT_EQ(wheel->transform().localPosition(), (Vec3{0, -1, 0.5f}));  // what is not set stays
+    EXPECT_NEAR(wheel->transform().localEulerAngles().z, 90, 1e-3);
+    EXPECT_EQ(wheel->transform().localScale(), (Vec3{0.5f, 0.5f, 1}));
+    EXPECT_FALSE(p->FindChild("Cab")->activeSelf());
+    EXPECT_EQ(p->FindChild("Cab")->transform().localScale(), (Vec3{2, 2, 1}));
+    // the template is untouched, and a copy saved is written out in full
+    auto t = Resources::Load<Template>("Prefabs/car");
+    EXPECT_EQ(t->root().FindChild("Body")->transform().localPosition(), (Vec3{1, 0, 0}));
+    EXPECT_EQ(t->root().GetComponents<SerProbe>()[1]->speed, 2.0f);
+    json saved = SaveToJson(*p);
+    EXPECT_EQ(saved["objects"][0]["children"][0]["position"], json::array({2, 3, 0}));
+    EXPECT_EQ(saved["objects"][0]["components"][1]["speed"], 5);
+
+    struct Case {
+        const char* set;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"("SerProbe#2.speed": 1)", "object 'P', component 'SerProbe': setting 'SerProbe#2.speed': no such component there"},
+        {R"("SerProbe#x.speed": 1)", "object 'P': a component in a setting is \"Type\" or \"Type#N\" (N from 0), got 'SerProbe#x.speed'"},
+        {R"("#1.speed": 1)", "object 'P': a component in a setting is \"Type\" or \"Type#N\" (N from 0), got '#1.speed'"},
+        {R"("SerProbe.speed": 1, "SerProbe#0.speed": 2)",
+         "object 'P', component 'SerProbe', field 'speed': setting 'SerProbe.speed': this field is already set by another setting"},
+        {R"("Body:positon": [1, 1])", "object 'P': a setting is \"Path/Below:Type.field\", \"Type.field\" or \"Path/Below:key\" "
+                                      "(key one of tag, layer, active, position, rotation, scale), got 'Body:positon'"},
+        // the instance's own keys are its own: "position", not a setting
+        {R"(":position": [1, 1])", "object 'P': a setting is \"Path/Below:Type.field\", \"Type.field\" or \"Path/Below:key\" "
+                                   "(key one of tag, layer, active, position, rotation, scale), got ':position'"},
+        {R"("Body:name": "B")", "object 'P': a setting is \"Path/Below:Type.field\", \"Type.field\" or \"Path/Below:key\" "
+                                "(key one of tag, layer, active, position, rotation, scale), got 'Body:name'"},
+        {R"("Tail:position": [1, 1])", "object 'P': setting 'Tail:position': template 'Prefabs/car' has no object 'Tail'"},
+        {R"("Body:position": "x")", "object 'P/Body', field 'position': expected [x, y, z], got \"x\""},
+        {R"("Body:layer": 40)", "object 'P/Body': a layer is a whole number 0..31, got 40"},
+        {R"("Cab:active": 1)", "object 'P/Cab': \"active\" is true or false, got 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        auto bad = LoadSceneFromString(R"({"objects": [{"template": "Prefabs/car", "name": "P", "set": {)" + std::string(c.set) + "}}]}",
+                                       "data/scenes/s.json", "s");
+        EXPECT_EQ(bad.scene, nullptr);
+        EXPECT_EQ(bad.faults, Strings{"data/scenes/s.json: " + std::string(c.fault)});
+    }
+}
+
+TEST_F(SerializeTest, InstancesLeaveOutTheObjectsTheyRemove) {
+    TempDataDir dir("ser-instance-remove");
+    dir.Write("resources/Prefabs/car.json", R"({"objects": [{"name": "Car", "id": 1,
+        "components": [{"type": "SerHooks", "label": "car", "child": {"ref": 2}},
+                       {"type": "SerProbe", "targets": [{"ref": 2}, {"ref": 5}]}],
+        "children": [{"name": "Body", "id": 2, "children": [{"name": "Wheel", "id": 3}]},
+                     {"name": "Cab", "id": 4, "components": [{"type": "SerProbe", "target": {"ref": 3}}],
+                      "children": [{"name": "Seat"}]},
+                     {"name": "Lamp", "id": 5}]}]})");
+    auto r = LoadSceneFromString(R"({"objects": [
+        {"template": "Prefabs/car", "name": "Open", "remove": ["Cab", "Body/Wheel"], "set": {"Lamp:active": false}},
+        {"template": "Prefabs/car", "remove": []}]})",
+                                 "data/scenes/s.json", "s");
+    ASSERT_TRUE(r.scene) << r.faults[0];
+    GameObject* open = r.scene->GetRootGameObjects()[0];
+    ASSERT_EQ(open->childCount(), 2);
+    EXPECT_EQ(open->GetChild(0)->name(), "Body");
+    EXPECT_EQ(open->GetChild(0)->childCount(), 0);
+    EXPECT_EQ(open->GetChild(1)->name(), "Lamp");
+    EXPECT_FALSE(open->GetChild(1)->activeSelf());
+    EXPECT_EQ(open->GetComponent<SerHooks>()->child.get(), open->FindChild("Body"));  // what stays is remapped
+    EXPECT_EQ(FieldText(*open->GetComponent<SerProbe>(), "targets"), "[Body, Lamp]");
+    EXPECT_EQ(r.scene->GetRootGameObjects()[1]->childCount(), 3);  // nothing removed, the template untouched
+    EXPECT_EQ(Resources::Load<Template>("Prefabs/car")->root().childCount(), 3);
+    json saved = SaveToJson(*open);  // written out in full: no trace of what was left out
+    EXPECT_EQ(saved["objects"][0]["children"].size(), 2u);
+
+    struct Case {
+        const char* keys;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"("remove": ["Lamp"])", "object 'P': \"remove\" leaves out an object that stays referred to: "
+                                  "'Car', component 'SerProbe', field 'targets'"},
+        {R"("remove": ["Nope"])", "object 'P': remove 'Nope': template 'Prefabs/car' has no object 'Nope'"},
+        {R"("remove": ["Cab", "Cab"])", "object 'P': remove 'Cab': listed twice"},
+        {R"("remove": "Cab")", "object 'P': \"remove\" is a list of object paths below the instance, got \"Cab\""},
+        {R"("remove": [""])", "object 'P': \"remove\" lists object paths below the instance, got \"\""},
+        {R"("remove": ["Cab"], "set": {"Cab:SerProbe.speed": 1})",
+         "object 'P': setting 'Cab:SerProbe.speed': template 'Prefabs/car' has no object 'Cab'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto bad = LoadSceneFromString(R"({"objects": [{"template": "Prefabs/car", "name": "P", )" + std::string(c.keys) + "}]}",
+                                       "data/scenes/s.json", "s");
+        EXPECT_EQ(bad.scene, nullptr);
+        EXPECT_EQ(bad.faults, Strings{"data/scenes/s.json: " + std::string(c.fault)});
+    }
+    // every reference to what is left out, or to what is below it, is named
+    auto body = LoadSceneFromString(R"({"objects": [{"template": "Prefabs/car", "name": "P", "remove": ["Body"]}]})",
+                                    "data/scenes/s.json", "s");
+    EXPECT_EQ(body.scene, nullptr);
+    const std::string f = "data/scenes/s.json: object 'P': \"remove\" leaves out an object that stays referred to: ";
+    EXPECT_EQ(body.faults, (Strings{f + "'Car', component 'SerHooks', field 'child'", f + "'Car', component 'SerProbe', field 'targets'",
+                                    f + "'Car/Cab', component 'SerProbe', field 'target'"}));
+    // "remove" belongs to instances: an object of its own has nothing to remove
+    auto plain = LoadSceneFromString(R"({"objects": [{"name": "A", "remove": ["B"]}]})", "data/scenes/s.json", "s");
+    EXPECT_EQ(plain.faults, Strings{"data/scenes/s.json: object 'A': unknown key 'remove' in an object"});
 }
 
 TEST_F(SerializeTest, ATemplateIncludingItselfIsAFault) {
