@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/monkey.h"
+#include "app/version.h"
 #include "app/play_script.h"
 #include "core/app.h"
 #include "driving/cars_and_maps.h"
@@ -49,6 +50,7 @@ constexpr const char* kHelp =
     "  --size WxH          the window's size in points, or the headless screen's in pixels\n"
     "                      (default: 1024x768, made smaller to fit the display)\n"
     "  --validate          load every scene and template, report every fault, exit 1 if any\n"
+    "  --version           the version, and the commit it was built from\n"
     "  --help              this text\n";
 
 struct Options {
@@ -116,10 +118,10 @@ int Validate() {
     for (auto& fault : tt::CarsAndMaps::Validate()) faults.push_back(fault);
     for (const auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     if (!faults.empty()) {
-        std::fprintf(stderr, "validate: %zu fault(s)\n", faults.size());
+        std::fprintf(stderr, "validate: %zu fault(s) in %s\n", faults.size(), tt::Resources::DataDir().c_str());
         return 1;
     }
-    std::printf("validate: every scene, template and table loads\n");
+    std::printf("validate: every scene, template and table loads (%s)\n", tt::Resources::DataDir().c_str());
     return 0;
 }
 
@@ -136,6 +138,10 @@ int main(int argc, char** argv) {
         };
         const char* v = nullptr;
         if (a == "--help" || a == "-h") { std::printf("%s", kHelp); return 0; }
+        else if (a == "--version") {
+            std::printf("tinkertow %s%s%s\n", TT_VERSION, *TT_GIT_COMMIT ? " " : "", TT_GIT_COMMIT);
+            return 0;
+        }
         else if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--validate") o.validate = true;
@@ -166,10 +172,18 @@ int main(int argc, char** argv) {
         } else return Usage("unknown option '" + a + "'");
     }
 
-    // Where this game's data lives when it is installed away from the source tree, and the bundle cache
-    // of one of several games run side by side (the tests).
-    if (const char* data = std::getenv("TINKERTOW_DATA"); data && *data)
+    // Where this game's data lives: TINKERTOW_DATA when set; beside an installed game (PREFIX/bin and
+    // PREFIX/share/tinkertow); else the source and build trees it was built in. And the bundle cache of
+    // one of several games run side by side (the tests).
+    if (const char* data = std::getenv("TINKERTOW_DATA"); data && *data) {
         tt::Resources::SetDataDirs(data, tt::Resources::CookedDir());
+    } else {
+        std::error_code ec;
+        std::filesystem::path share = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+                                      "share" / "tinkertow";
+        if (!ec && std::filesystem::is_directory(share / "data" / "scenes", ec))
+            tt::Resources::SetDataDirs((share / "data").string(), (share / "cooked").string());
+    }
     if (const char* cache = std::getenv("TINKERTOW_BUNDLE_CACHE"); cache && *cache) tt::SetBundleCacheDir(cache);
     if (!std::filesystem::is_directory(tt::Resources::DataDir() + "/scenes")) {
         std::fprintf(stderr,
