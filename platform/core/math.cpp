@@ -34,6 +34,27 @@ Vec3 Quat::operator*(Vec3 v) const {
     return v + t * w + Vec3::Cross(u, t);
 }
 
+Affine Affine::From(Quat q, Vec3 s, Vec3 t) {
+    // the columns are the rotated, scaled unit axes
+    Vec3 x = q * Vec3{s.x, 0, 0}, y = q * Vec3{0, s.y, 0}, z = q * Vec3{0, 0, s.z};
+    Affine a;
+    a.m[0][0] = x.x, a.m[0][1] = y.x, a.m[0][2] = z.x, a.m[0][3] = t.x;
+    a.m[1][0] = x.y, a.m[1][1] = y.y, a.m[1][2] = z.y, a.m[1][3] = t.y;
+    a.m[2][0] = x.z, a.m[2][1] = y.z, a.m[2][2] = z.z, a.m[2][3] = t.z;
+    return a;
+}
+
+Affine Affine::operator*(const Affine& o) const {
+    Affine r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float v = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+            r.m[i][j] = j == 3 ? v + m[i][3] : v;
+        }
+    }
+    return r;
+}
+
 Quat Quat::Normalized() const {
     float l = std::sqrt(x * x + y * y + z * z + w * w);
     if (l < 1e-9f) return {};

@@ -71,6 +71,20 @@ struct Quat {
     static Quat Slerp(Quat a, Quat b, float t);
 };
 
+// A rotation, scale and translation as one matrix, for mapping many points through the same transform
+// chain (a mesh's vertices): the same result as walking the chain, up to rounding.
+struct Affine {
+    float m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    // rotation · scale, then translation: one level of a transform chain
+    static Affine From(Quat rotation, Vec3 scale, Vec3 translation);
+    Affine operator*(const Affine& o) const;  // this after o
+    Vec3 Apply(Vec3 v) const {
+        return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3],
+                m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3],
+                m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3]};
+    }
+};
+
 // Wrap an angle into [0, 360).
 float WrapAngle(float degrees);
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

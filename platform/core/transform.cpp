@@ -27,6 +27,13 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     return v;
 }
 
+Affine Transform::LocalToWorld() const {
+    Affine a = Affine::From(m_localRotation, m_localScale, m_localPosition);
+    for (const Transform* t = parent(); t; t = t->parent())
+        a = Affine::From(t->m_localRotation, t->m_localScale, t->m_localPosition) * a;
+    return a;
+}
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     // undo the chain from the root down
     std::vector<const Transform*> chain;

@@ -36,6 +36,8 @@ class Transform {
 
     // --- conversions between this object's local space and the world
     Vec3 TransformPoint(Vec3 local) const;
+    // The whole chain as one matrix, for mapping many points at once (TransformPoint up to rounding).
+    Affine LocalToWorld() const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
     Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }

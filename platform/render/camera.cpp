@@ -133,4 +133,23 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
     return enter > 0;
 }
 
+// ---------------------------------------------------------------------------------- CameraProjection
+
+CameraProjection::CameraProjection(const Camera& camera)
+    : m_inverse(camera.transform().rotation().Inverse()),
+      m_position(camera.transform().position()),
+      m_orthographic(camera.orthographic),
+      m_near(camera.nearClipPlane),
+      m_orthographicSize(camera.orthographicSize),
+      m_tanHalf(camera.HalfHeightAt(1)),
+      m_aspect(camera.aspect()) {}
+
+Vec3 CameraProjection::CameraToViewport(Vec3 local) const {
+    // as Camera::CameraToViewport, with the tangent taken once
+    float hh = m_orthographic ? m_orthographicSize : local.z * m_tanHalf;
+    if (std::fabs(hh) < 1e-6f) hh = hh < 0 ? -1e-6f : 1e-6f;
+    float hw = hh * m_aspect;
+    return {0.5f + local.x / (2 * hw), 0.5f + local.y / (2 * hh), local.z};
+}
+
 }  // namespace tt

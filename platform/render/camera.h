@@ -86,11 +86,32 @@ class Camera : public Component {
     long creationIndex() const { return m_index; }
 
  private:
+    friend class CameraProjection;
     Vec3 CameraToViewport(Vec3 local) const;
     Vec3 ViewportToCamera(Vec3 viewport) const;
     float HalfHeightAt(float distance) const;
     float m_aspect = 0;
     long m_index = 0;
+};
+
+// A camera's mapping from the world frozen for a batch of points (a mesh's vertices, a sprite's corners):
+// the same numbers as Camera::WorldToCamera and WorldToViewportPoint, without walking the camera's
+// transform and taking a tangent for every point. Make one where the batch starts; it does not follow
+// the camera afterwards.
+class CameraProjection {
+ public:
+    explicit CameraProjection(const Camera& camera);
+    Vec3 ToCamera(Vec3 world) const { return m_inverse * (world - m_position); }
+    Vec3 ToViewport(Vec3 world) const { return CameraToViewport(ToCamera(world)); }
+    Vec3 CameraToViewport(Vec3 local) const;
+    // In front of the near plane (always, for an orthographic camera), so it can be projected.
+    bool Projectable(Vec3 world) const { return m_orthographic || ToCamera(world).z >= m_near; }
+
+ private:
+    Quat m_inverse;
+    Vec3 m_position;
+    bool m_orthographic;
+    float m_near, m_orthographicSize, m_tanHalf, m_aspect;
 };
 
 }  // namespace tt

@@ -178,9 +178,11 @@ void VisibleTriangles(const Camera& camera, const std::vector<Vec3>& world, cons
     const int n = static_cast<int>(world.size());
     view.resize(world.size());
     projectable.resize(world.size());
+    const CameraProjection projection(camera);
     for (int i = 0; i < n; ++i) {
-        projectable[i] = camera.orthographic || camera.WorldToCamera(world[i]).z >= camera.nearClipPlane;
-        if (projectable[i]) view[i] = camera.WorldToViewportPoint(world[i]);
+        Vec3 local = projection.ToCamera(world[i]);
+        projectable[i] = camera.orthographic || local.z >= camera.nearClipPlane;
+        if (projectable[i]) view[i] = projection.CameraToViewport(local);
     }
     visible.assign(index.size() / 3, 0);
     for (size_t t = 0; t + 2 < index.size(); t += 3) {
@@ -198,12 +200,13 @@ void VisibleTriangles(const Camera& camera, const std::vector<Vec3>& world, cons
 template <class ToWorld>
 void Emit(const CutMesh& cut, const std::vector<char>& visible, const Camera& camera, ToWorld toWorld, Color tint,
           DrawMesh& mesh) {
+    const CameraProjection projection(camera);
     for (size_t t = 0; t + 1 < cut.ranges.size() && t < visible.size(); ++t) {
         if (!visible[t]) continue;
         const CutMesh::Range from = cut.ranges[t], to = cut.ranges[t + 1];
         const int base = static_cast<int>(mesh.position.size()) - from.vertex;
         for (int v = from.vertex; v < to.vertex; ++v) {
-            Vec3 screen = camera.WorldToViewportPoint(toWorld(cut.p[v]));
+            Vec3 screen = projection.ToViewport(toWorld(cut.p[v]));
             mesh.position.push_back({screen.x, screen.y});
             mesh.uv.push_back(cut.uv[v]);
             mesh.color.push_back(Tint(cut.c[v], tint));
@@ -271,7 +274,8 @@ void MeshRenderer::Record(FrameList& frame, const Camera& camera) const {
     // the world positions are made afresh each frame: the owner may have moved any vertex
     thread_local std::vector<Vec3> world;
     world.resize(mesh.vertices.size());
-    for (size_t i = 0; i < world.size(); ++i) world[i] = transform().TransformPoint(mesh.vertices[i]);
+    const Affine toWorld = transform().LocalToWorld();
+    for (size_t i = 0; i < world.size(); ++i) world[i] = toWorld.Apply(mesh.vertices[i]);
     std::shared_ptr<Texture> picture = sprite ? sprite->texture() : texture;
     Rect rect = sprite ? sprite->rect()
                        : (picture ? Rect{0, 0, static_cast<float>(picture->width()), static_cast<float>(picture->height())}
@@ -311,8 +315,7 @@ void MeshRenderer::Record(FrameList& frame, const Camera& camera) const {
     VisibleTriangles(camera, world, mesh.triangles, visible);
     DrawMesh out;
     out.texture = picture;
-    const Transform& t = transform();
-    Emit(cache.cut, visible, camera, [&t](Vec3 p) { return t.TransformPoint(p); }, color, out);
+    Emit(cache.cut, visible, camera, [&toWorld](Vec3 p) { return toWorld.Apply(p); }, color, out);
     if (!out.indices.empty()) frame.Add(std::move(out));
 }
 

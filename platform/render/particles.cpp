@@ -196,6 +196,7 @@ void ParticleSystem::Record(FrameList& frame, const Camera& camera) const {
     // each particle faces the camera
     Vec3 right = camera.transform().right(), up = camera.transform().up();
     float aspect = sprite && r.height > 0 ? r.width / r.height : 1;
+    const CameraProjection projection(camera);
     for (const Particle& p : m_particles) {
         Color c = ColorOf(p);
         if (c.a <= 0 || p.size <= 0) continue;
@@ -205,8 +206,9 @@ void ParticleSystem::Record(FrameList& frame, const Camera& camera) const {
         DrawQuad q;
         bool behind = false;
         for (int i = 0; i < 4 && !behind; ++i) {
-            if (!camera.orthographic && camera.WorldToCamera(corners[i]).z < camera.nearClipPlane) behind = true;
-            Vec3 v = camera.WorldToViewportPoint(corners[i]);
+            Vec3 local = projection.ToCamera(corners[i]);
+            if (!camera.orthographic && local.z < camera.nearClipPlane) behind = true;
+            Vec3 v = projection.CameraToViewport(local);
             q.corner[i] = {v.x, v.y};
         }
         if (behind) continue;

@@ -49,12 +49,13 @@ bool InView(const Camera& cam, const Bounds& b) {
         corners[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
     int inFront = 0, beyond = 0;
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    const CameraProjection projection(cam);
     for (const Vec3& c : corners) {
-        Vec3 local = cam.WorldToCamera(c);
+        Vec3 local = projection.ToCamera(c);
         if (local.z > cam.farClipPlane) ++beyond;
         if (local.z < cam.nearClipPlane) continue;
         ++inFront;
-        Vec3 v = cam.WorldToViewportPoint(c);
+        Vec3 v = projection.CameraToViewport(local);
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y);
@@ -189,10 +190,12 @@ void SpriteRenderer::Record(FrameList& frame, const Camera& camera) const {
     std::array<Vec3, 4> world;
     if (!WorldCorners(world) || color.a <= 0) return;
     DrawQuad q;
+    const CameraProjection projection(camera);
     for (int i = 0; i < 4; ++i) {
         // a corner behind the near plane cannot be projected: such a sprite is not drawn
-        if (!camera.orthographic && camera.WorldToCamera(world[i]).z < camera.nearClipPlane) return;
-        Vec3 v = camera.WorldToViewportPoint(world[i]);
+        Vec3 local = projection.ToCamera(world[i]);
+        if (!camera.orthographic && local.z < camera.nearClipPlane) return;
+        Vec3 v = projection.CameraToViewport(local);
         q.corner[i] = {v.x, v.y};
     }
     const Texture& t = *sprite->texture();

@@ -513,8 +513,9 @@ void UIWidget::AddQuad(FrameList& frame, const Camera& camera, Rect local, Rect 
     const Vec3 world[4] = {own.TransformPoint({x0, y1, 0}), own.TransformPoint({x1, y1, 0}),
                            own.TransformPoint({x1, y0, 0}), own.TransformPoint({x0, y0, 0})};
     DrawQuad q;
+    const CameraProjection projection(camera);
     for (int i = 0; i < 4; ++i) {
-        Vec3 v = camera.WorldToViewportPoint(world[i]);
+        Vec3 v = projection.ToViewport(world[i]);
         q.corner[i] = {v.x, v.y};
     }
     q.uv = {Vec2{u0, vt}, Vec2{u1, vt}, Vec2{u1, vb}, Vec2{u0, vb}};

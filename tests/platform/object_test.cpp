@@ -2,6 +2,7 @@
 // persistence across scene switches, finding, parenting.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,30 @@ TEST_F(ObjectTest, WorldAndLocalPoses) {
         EXPECT_NEAR(back.x, c.childLocal.x, 1e-4);
         EXPECT_NEAR(back.y, c.childLocal.y, 1e-4);
         DestroyImmediate(p);
+    }
+}
+
+TEST_F(ObjectTest, TheChainAsOneMatrixMapsPointsAsTransformPointDoes) {
+    // a mirrored, tilted, unevenly scaled chain three deep, as a terrain under a moving platform
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* c = GameObject::Create("C");
+    b->SetParent(a, false);
+    c->SetParent(b, false);
+    a->transform().SetLocalPosition({3, -2, 1});
+    a->transform().SetLocalEulerAngles({0, 180, 30});
+    a->transform().SetLocalScale({2, 0.5f, 1});
+    b->transform().SetLocalPosition({-1, 4, 0});
+    b->transform().SetLocalEulerAngles({0, 0, -75});
+    b->transform().SetLocalScale({1, 3, 1});
+    c->transform().SetLocalPosition({0.5f, 0.25f, -2});
+    c->transform().SetLocalScale({-1, 1, 1});
+    const Affine m = c->transform().LocalToWorld();
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{-3.5f, 7, 2}, Vec3{100, -40, 0}}) {
+        Vec3 want = c->transform().TransformPoint(p), got = m.Apply(p);
+        EXPECT_NEAR(got.x, want.x, 1e-3f * (1 + std::fabs(want.x)));
+        EXPECT_NEAR(got.y, want.y, 1e-3f * (1 + std::fabs(want.y)));
+        EXPECT_NEAR(got.z, want.z, 1e-3f * (1 + std::fabs(want.z)));
     }
 }
 
