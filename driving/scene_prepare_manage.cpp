@@ -61,6 +61,11 @@ void ScenePrepareManage::PrepareNewCarRun() {
     if (_followTarget) _followTarget->horizontalBorderForScene = {cameraBorder.z, cameraBorder.w};
     SetActive(reliefRunScenery, false);
     SetActive(newCarRunScenery, true);
+    // The car just rebuilt is the one "CarName" names when it is one of this map's two: after a restart,
+    // or a repair shop run of its own, `pairIndex` no longer says which that was.
+    const std::string carName = Settings::GetString("CarName");
+    for (int i = 0; i < static_cast<int>(newCarTemplates.size()) && i < 2; ++i)
+        if (newCarTemplates[i] && newCarTemplates[i]->name() == carName) pairIndex = i;
     if (pairIndex == 0 || pairIndex == 1)
         playerTarget.Reset(Place(PairEntry(newCarTemplates), newCarSpawn, "_NewCars"));
 }
