@@ -34,15 +34,22 @@ namespace tt::clips {
     X(engine_start_car) \
     X(engine_stop) \
     X(er_2) \
+    X(factory_conveyor2) \
     X(gears_rotate) \
     X(heheng_2) \
     X(hit_1) \
     X(hit_2) \
     X(index_play_horn) \
+    X(item_click_1) \
+    X(item_click_2) \
+    X(item_click_3) \
+    X(item_click_4) \
     X(logo_car_in) \
+    X(logo_changetire_1) \
     X(loop2_tamsel) \
     X(loop6_tamsel) \
     X(machine_cartoon_bridge) \
+    X(machine_come) \
     X(machine_loop) \
     X(machine_move) \
     X(machine_move_end) \
@@ -51,8 +58,13 @@ namespace tt::clips {
     X(machine_rollers_loop) \
     X(machine_start) \
     X(machine_up) \
+    X(machine_wheels_up) \
     X(magnet_move) \
+    X(metal_close) \
+    X(paiting_comein) \
+    X(paiting_loop) \
     X(release_air) \
+    X(rock_hit) \
     X(rotate_down) \
     X(rotate_up) \
     X(sluices_close) \
@@ -62,12 +74,24 @@ namespace tt::clips {
     X(spring_hit) \
     X(tone_ding) \
     X(touch_blinking) \
+    X(touch_press) \
+    X(touch_robot_arm) \
     X(truck_off) \
-    X(water_grow_loop)
+    X(water_grow_loop) \
+    X(welding_short)
+
+// Sounds whose names are not identifiers: (constant, "name").
+#define TT_CODE_CLIPS_NAMED(X) \
+    X(close_1, "close-1") \
+    X(robot_arm_move_2, "robot-arm-move-2") \
+    X(robot_hand_move_1, "robot-hand-move-1")
 
 #define TT_CLIP_CONSTANT(name) inline constexpr char name[] = #name;
 TT_CODE_CLIPS(TT_CLIP_CONSTANT)
 #undef TT_CLIP_CONSTANT
+#define TT_NAMED_CLIP_CONSTANT(constant, name) inline constexpr char constant[] = name;
+TT_CODE_CLIPS_NAMED(TT_NAMED_CLIP_CONSTANT)
+#undef TT_NAMED_CLIP_CONSTANT
 
 // Families picked at random: "engin_rev_1" and "engin_rev_2" and so on, numbered from 1.
 struct ClipFamily {
@@ -78,10 +102,15 @@ struct ClipFamily {
 inline constexpr ClipFamily engin_rev{"engin_rev_", 2};
 inline constexpr ClipFamily m_aha{"m_aha_", 4};
 inline constexpr ClipFamily aou{"aou_", 3};
+inline constexpr ClipFamily engine_start_{"engine_start_", 2};
+inline constexpr ClipFamily award_0{"award-0", 5};
+inline constexpr ClipFamily oil_water_bubble_{"oil_water_bubble_", 3};
 
 #define TT_CLIP_NAME(name) name,
-inline constexpr const char* kAll[] = {TT_CODE_CLIPS(TT_CLIP_NAME)};
+#define TT_NAMED_CLIP_NAME(constant, name) constant,
+inline constexpr const char* kAll[] = {TT_CODE_CLIPS(TT_CLIP_NAME) TT_CODE_CLIPS_NAMED(TT_NAMED_CLIP_NAME)};
+#undef TT_NAMED_CLIP_NAME
 #undef TT_CLIP_NAME
-inline constexpr ClipFamily kFamilies[] = {engin_rev, m_aha, aou};
+inline constexpr ClipFamily kFamilies[] = {engin_rev, m_aha, aou, engine_start_, award_0, oil_water_bubble_};
 
 }  // namespace tt::clips
