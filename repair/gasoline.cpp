@@ -5,7 +5,7 @@
 #include "core/app.h"
 #include "core/clips.h"
 #include "core/mgr_audio.h"
-#include "menus/hints.h"
+#include "components/hints.h"
 #include "platform/anim/animation.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"

@@ -4,7 +4,7 @@
 #include "core/clips.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_level.h"
-#include "driving/scene_prepare_manage.h"
+#include "driving/cars_and_maps.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/data/registry.h"
@@ -33,9 +33,7 @@ constexpr Placement kPlacements[kScrapCarKinds] = {
     {{0.29f, 0.08f}, {0.29f, 1.31f}},     // SportsCarC
 };
 
-bool IsMap(const std::string& scene) {
-    return scene == "e_01" || scene == "e_02" || scene == "e_03" || scene == "e_04";
-}
+bool IsMap(const std::string& scene) { return !scene.empty() && CarsAndMaps::Get().FindMap(scene) != nullptr; }
 
 }  // namespace
 
@@ -196,7 +194,9 @@ std::string ReoairShopManage::ReturnScene() const {
     if (IsMap(scene)) return scene;
     // An empty or odd "Scene" would leave the game on the loading screen for good: go to the map that
     // offers this car instead, where the new-car run can start.
-    const std::string map = ScenePrepareManage::MapOfNewCar(kNewCarNames[static_cast<int>(_scrapCarName)]);
+    const int kind = static_cast<int>(_scrapCarName);
+    std::string map = kind < static_cast<int>(returnMaps.size()) ? returnMaps[kind] : "";
+    if (!IsMap(map)) map = CarsAndMaps::Get().maps.empty() ? "e_01" : CarsAndMaps::Get().maps.front().scene;
     LogWarning("ReoairShopManage: \"Scene\" is \"" + scene + "\", not a map: going back to \"" + map + "\"");
     return map;
 }
@@ -222,6 +222,7 @@ TT_REGISTER_COMPONENT(ReoairShopManage) {
     t.Field("gasoline", &ReoairShopManage::gasoline);
     t.Field("strut", &ReoairShopManage::strut);
     t.Field("m_ScrapCar", &ReoairShopManage::m_ScrapCar);
+    t.Field("returnMaps", &ReoairShopManage::returnMaps);
     t.Field("_scrapCarName", &ReoairShopManage::_scrapCarName);
     t.Field("targetScrapCar", &ReoairShopManage::targetScrapCar);
     t.Field("_scrapCarMessages", &ReoairShopManage::_scrapCarMessages);

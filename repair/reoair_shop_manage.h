@@ -30,6 +30,9 @@ class ReoairShopManage : public Component {
     Ref<GasolineControl> gasoline;
     Ref<GameObject> strut;                   // the lift under the wreck
     std::vector<TemplateRef> m_ScrapCar;     // the wreck templates, by ScrapCarName
+    // The map that offers each kind's wreck, by ScrapCarName: where a car goes back to when "Scene"
+    // names no map (the pairs of each map's own scene data).
+    std::vector<std::string> returnMaps;
 
     // --- chosen and made here; the stations read them
     ScrapCarName _scrapCarName = ScrapCarName::PickUp;
@@ -48,7 +51,8 @@ class ReoairShopManage : public Component {
     // The director of the running shop, for a station at its start (a warning names the station if
     // there is none).
     static ReoairShopManage* Find(const Component& station);
-    // The map a departure goes back to: "Scene" when it names a map, else the map that offers this kind.
+    // The map a departure goes back to: "Scene" when it names a map, else the map that offers this kind
+    // (returnMaps; the first map of the game without one).
     std::string ReturnScene() const;
 
  private:
