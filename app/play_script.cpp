@@ -122,7 +122,7 @@ std::optional<Vec2> ScreenPointOf(GameObject& o, std::string& why) {
 // Conditions that compare a measured number: x, y (world position) and tilt (degrees from upright).
 bool IsMeasure(const std::string& kind) { return kind == "x" || kind == "y" || kind == "tilt"; }
 
-const char* kVerbs[] = {"wait", "until", "tap", "down", "move", "up", "drag", "key", "set", "expect", "screenshot"};
+const char* kVerbs[] = {"wait", "until", "tap", "down", "move", "up", "drag", "key", "set", "load", "expect", "screenshot"};
 
 // "a | b | c" → {"a", "b", "c"}, each trimmed.
 std::vector<std::string> SplitColumns(const std::string& s) {
@@ -284,6 +284,7 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
         }
         if (c.verb == "key" && n != 1) return fail("expected: key NAME");
         if (c.verb == "set" && n < 2) return fail("expected: set KEY VALUE");
+        if (c.verb == "load" && n != 1) return fail("expected: load SCENE");
         if (c.verb == "screenshot" && n != 1) return fail("expected: screenshot FILE");
         script.commands.push_back(std::move(c));
     }
@@ -564,6 +565,14 @@ bool PlayRunner::Execute(const PlayCommand& c, std::string& why) {
         Input::InjectKey(*key, true);
         Frames(1);
         Input::InjectKey(*key, false);
+        Frames(1);
+        return true;
+    }
+    if (c.verb == "load") {
+        if (!SceneManager::LoadScene(a[0])) {
+            why = "no scene '" + a[0] + "' could be loaded";
+            return false;
+        }
         Frames(1);
         return true;
     }

@@ -8,6 +8,7 @@
 //   drag TARGET TO [SECONDS]   down on TARGET, move to TO over SECONDS (default 0.5), up
 //   key NAME                   press and release a key (escape is the back key)
 //   set KEY VALUE              write a persistent setting now (an integer if VALUE is one, else a string)
+//   load SCENE                 switch to SCENE at once, as --scene does (the settings set before count)
 //   expect CONDITION           fail unless CONDITION holds now
 //   screenshot FILE            write what the screen shows as PNG
 // TARGET: an object path from a root ("App/MgrLevel"), a bare name (the first active object so named),
