@@ -214,7 +214,12 @@ void RobotArmControl::Steer() {
 }
 
 void RobotArmControl::SetHandCollider(bool on) {
-    if (CircleCollider2D* c = handCollider()) c->SetEnabled(on);
+    CircleCollider2D* c = handCollider();
+    if (!c) return;
+    // A sensor switched off hears no exit from the site it was touching: it touches nothing now, or a
+    // hand pulled past its end over one site and let go over another would fit the part on the first.
+    if (!on && c->enabled() && _robotArmState != RobotArmState::Work) targetPosition.Reset();
+    c->SetEnabled(on);
 }
 
 // ----------------------------------------------------------------------------------------- sequences
