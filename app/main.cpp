@@ -32,7 +32,7 @@ namespace {
 constexpr const char* kHelp =
     "usage: tinkertow [options]\n"
     "  --scene NAME        start in scene NAME instead of the splash scene\n"
-    "  --car NAME          the vehicle for a map started with --scene (e.g. bluereliefcar)\n"
+    "  --car NAME          the vehicle for a scene started with --scene: a truck for a map\n                      (bluereliefcar), the car a wreck becomes for the repair shop (NewSedan)\n"
     "  --headless          no window, no sound device, fixed frame time\n"
     "  --seconds S         run S seconds of game time, then exit\n"
     "  --screenshot FILE   write a PNG of the screen (at the end, or --at S seconds)\n"
