@@ -1,4 +1,5 @@
 #include "platform/host/host.h"
+#include "platform/host/web.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -82,6 +83,7 @@ void Host::Shutdown() {
     World::RemoveHook(h.presentHook);
     h.presentHook = 0;
     h.backend.reset();
+    Web::Shutdown();
 }
 
 bool Host::Step() {
@@ -128,6 +130,7 @@ Vec2 Host::ScreenSize() {
 }
 
 bool Host::headless() { return H().backend ? H().options.headless : false; }
+bool Host::windowed() { return H().backend && !H().options.headless; }
 void Host::RequestQuit() { H().quit = true; }
 bool Host::quitRequested() { return H().quit; }
 void Host::CancelQuit() { H().quit = false; }

@@ -41,6 +41,8 @@ class Host {
     // The game's view area in pixels (1024 × 768 before Init).
     static Vec2 ScreenSize();
     static bool headless();
+    // A real window is open (false before Init, after Shutdown and headless).
+    static bool windowed();
     static void RequestQuit();
     static bool quitRequested();
     // Takes back a request to quit (a test harness that starts the game over instead).
