@@ -186,6 +186,12 @@ TT_REGISTER_COMPONENT(App) {
     t.Field("_RateUrlGooglePaid", &App::_RateUrlGooglePaid);
     t.Field("_RateUrlAmazonPaid", &App::_RateUrlAmazonPaid);
     t.Field("_RateUrlHuaWeiPaid", &App::_RateUrlHuaWeiPaid);
+    t.Field("_AdUrlGoogleAmazon", &App::_AdUrlGoogleAmazon);
+    t.Field("_AdUrlHuaWei", &App::_AdUrlHuaWei);
+    t.Field("_AdUrlAppleCN", &App::_AdUrlAppleCN);
+    t.Field("_AdUrlApple", &App::_AdUrlApple);
+    t.Field("_AdUrlDefault", &App::_AdUrlDefault);
+    t.Field("_CountryCode", &App::_CountryCode);
 }
 TT_REGISTER_COMPONENT(MgrData) { t.Field("car", &MgrData::car); }
 TT_REGISTER_COMPONENT(MgrScene) {}

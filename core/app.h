@@ -36,6 +36,11 @@ class App : public Component {
     int32_t _AppID = 0;
     std::string _RateUrlApplePay, _RateUrlGoogleFree, _RateUrlAmazonFree, _RateUrlHuaWeiFree;
     std::string _RateUrlGooglePaid, _RateUrlAmazonPaid, _RateUrlHuaWeiPaid;
+    // The cross-promotion server's base addresses, each ending in "/": for the Google and Amazon
+    // stores, the Huawei store, the Apple store in China and elsewhere, and the one used before a button
+    // has chosen; and the country the build is for ("CN" picks the Apple store's Chinese server).
+    std::string _AdUrlGoogleAmazon, _AdUrlHuaWei, _AdUrlAppleCN, _AdUrlApple, _AdUrlDefault;
+    std::string _CountryCode;
 
     // true only in the run that first found no "FirstRun" setting
     static inline bool FirstRun = false;

@@ -4,7 +4,9 @@
 #include "core/mgr_bundle.h"
 #include "core/mgr_resource.h"
 #include "core/mgr_tool.h"
+#include "platform/core/log.h"
 #include "platform/data/bundle.h"
+#include "platform/ui/ui.h"
 #include "platform/render/render.h"
 #include "platform/data/serialize.h"
 #include "platform/data/registry.h"
@@ -79,6 +81,19 @@ void MgrPrefab::PreLoad(const std::string& name, TemplateHandler handle, PrefabF
     Fetch(name, from, [handle](TemplateRef t, Source) {
         if (handle) handle(std::move(t));
     });
+}
+
+GameObject* MgrPrefab::CreateNumLockView(std::function<void()> successfulHandle) {
+    if (m_openGate) return m_openGate.get();
+    auto tmpl = Resources::Load<Template>(kNumLockView);
+    if (!tmpl) return nullptr;  // the resource cache has warned about it
+    UIRoot* root = UIRoot::Get();
+    GameObject* made = root ? UI::AddChild(&root->gameObject(), *tmpl) : nullptr;
+    if (!made) return nullptr;
+    if (ParentalGate* gate = made->GetComponent<ParentalGate>()) gate->Init(std::move(successfulHandle));
+    else LogWarning(std::string(kNumLockView) + " has no gate on it: nothing will run when it is passed");
+    m_openGate = made;
+    return made;
 }
 
 void MgrPrefab::ReleaseUnused() {

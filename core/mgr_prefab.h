@@ -16,6 +16,14 @@ namespace tt {
 
 class Sprite;
 
+// The parental gate's panel, as the template manager sees it: it takes the action to run once it is
+// passed before it starts.
+class ParentalGate {
+ public:
+    virtual ~ParentalGate() = default;
+    virtual void Init(std::function<void()> passedHandle) = 0;
+};
+
 class MgrPrefab : public Component {
     TT_COMPONENT(MgrPrefab)
  public:
@@ -34,6 +42,12 @@ class MgrPrefab : public Component {
     // The template itself, not a copy.
     void PreLoad(const std::string& name, TemplateHandler handle, PrefabFrom from = PrefabFrom::Auto);
 
+    // The parental gate ("Lock/NumLockView") under the scene's UI root, which runs `successfulHandle`
+    // once a grown-up has solved its sum. One gate at a time: while one is open this returns it, and
+    // it keeps the action it was opened with. Null when the template is missing.
+    static constexpr const char* kNumLockView = "Lock/NumLockView";
+    GameObject* CreateNumLockView(std::function<void()> successfulHandle);
+
     // Destroy (at the end of the frame / now), then release unused assets; after `delay` seconds through
     // the tool kit when delay is not 0 (a scene switch cancels that).
     void Unload(GameObject* go, float delay);
@@ -48,6 +62,7 @@ class MgrPrefab : public Component {
     void PlaceCopy(const Template& tmpl, GameObject* parent, Vec3 pos, const ObjectHandler& handle);
     static void ReleaseUnused();
     void UnloadWith(GameObject* go, float delay, void (*destroy)(GameObject*));
+    Ref<GameObject> m_openGate;
 };
 using PrefabFrom = MgrPrefab::PrefabFrom;
 

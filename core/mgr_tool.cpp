@@ -136,6 +136,19 @@ int MgrTool::RandomExcept(int from, int to, int except) {
     return v;
 }
 
+int MgrTool::RandomExcept(int from, int to, int except1, int except2) {
+    int others = 0;  // values of the range that may be drawn
+    for (long v = from; v < to && others == 0; ++v) others += (v != except1 && v != except2) ? 1 : 0;
+    if (others == 0) {
+        LogWarning("RandomExcept: no value in [" + std::to_string(from) + ", " + std::to_string(to) +
+                   ") other than " + std::to_string(except1) + " and " + std::to_string(except2));
+        return from;
+    }
+    int v = Random::Range(from, to);
+    while (v == except1 || v == except2) v = Random::Range(from, to);
+    return v;
+}
+
 void MgrTool::Clear() {
     m_RMPool.clear();
     ++m_poolGeneration;

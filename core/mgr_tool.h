@@ -59,6 +59,8 @@ class MgrTool : public Component {
 
     // A uniform integer in [from, to) other than `except`.
     static int RandomExcept(int from, int to, int except);
+    // ... other than both `except1` and `except2`.
+    static int RandomExcept(int from, int to, int except1, int except2);
 
     // Forget every random-interval call and stop every pending sequence of the tool kit.
     void Clear();

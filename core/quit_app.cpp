@@ -13,7 +13,41 @@ namespace tt {
 
 TT_REGISTER_COMPONENT(QuitApp) { t.Field("_BackType", &QuitApp::_BackType); }
 
+namespace {
+struct BackCloser {
+    Ref<GameObject> panel;
+    std::function<void()> close;
+};
+std::vector<BackCloser>& Closers() {
+    static std::vector<BackCloser> closers;
+    return closers;
+}
+}  // namespace
+
+void QuitApp::AddBackCloser(GameObject& panel, std::function<void()> close) {
+    std::erase_if(Closers(), [](const BackCloser& c) { return !c.panel; });
+    Closers().push_back({Ref<GameObject>(&panel), std::move(close)});
+}
+
+bool QuitApp::CloseNewestPanel() {
+    auto& closers = Closers();
+    std::erase_if(closers, [](const BackCloser& c) { return !c.panel; });
+    if (closers.empty()) return false;
+    BackCloser newest = std::move(closers.back());
+    closers.pop_back();
+    if (newest.close) newest.close();
+    return true;
+}
+
 void QuitApp::OnUpdate() {
+    if (m_backTaken) {
+        if (Input::GetKey(Key::Escape)) return;
+        m_backTaken = false;
+    }
+    if (Input::GetKeyDown(Key::Escape) && CloseNewestPanel()) {
+        m_backTaken = true;
+        return;
+    }
     if (!Input::GetKey(Key::Escape)) return;
     switch (_BackType) {
         case BackType::Quit: Host::RequestQuit(); break;

@@ -2,6 +2,7 @@
 // What the back key (Escape, and the phone's back button) does in a scene: go back to the title, quit
 // the game, or ask first with the confirm view.
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/object.h"
 #include "platform/data/serialize.h"
@@ -24,6 +25,15 @@ class QuitApp : public Component {
     // Opens the confirm view under the scene's UI root unless one is open already; the new view or
     // null.
     static GameObject* OpenConfirmView();
+
+    // A panel over the scene that the back key closes first (the parental gate, the cross-promotion
+    // panel): a press of the key closes the newest one still open and does nothing else, not even
+    // while it is held.
+    static void AddBackCloser(GameObject& panel, std::function<void()> close);
+
+ private:
+    static bool CloseNewestPanel();
+    bool m_backTaken = false;  // the key that is down closed a panel
 };
 
 TT_ENUM(QuitApp::BackType, Defult, Quit, Title, EXP)
