@@ -1,14 +1,17 @@
 // tinkertow: the game. Opens at the splash scene in a window; see --help for the rest.
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "app/monkey.h"
 #include "app/version.h"
@@ -24,6 +27,8 @@
 #include "platform/data/serialize.h"
 #include "platform/data/settings.h"
 #include "platform/host/system.h"
+#include "platform/host/web.h"
+#include "platform/host/web_cache.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
 
@@ -44,8 +49,11 @@ constexpr const char* kHelp =
     "  --seed N            seed of the random generator (and of the monkey)\n"
     "  --monkey N          send N random touches, drags and back-key presses; exit 0 if the game\n"
     "                      neither crashed, hung nor logged an error\n"
-    "  --prefs FILE        the settings file to use\n"
-    "  --fresh-prefs       start with an empty settings file\n"
+    "  --prefs FILE        the settings file to use (downloads are kept beside it)\n"
+    "  --fresh-prefs       start with an empty settings file and no kept downloads\n"
+    "  --network STATE     online or offline (headless runs are offline unless told)\n"
+    "  --ad-url URL        the cross-promotion server's base address, for every store\n"
+    "  --country CODE      the country the build is for (CN: the Apple store's Chinese server)\n"
     "  --fullscreen        start full screen (F11 toggles)\n"
     "  --size WxH          the window's size in points, or the headless screen's in pixels\n"
     "                      (default: 1024x768, made smaller to fit the display)\n"
@@ -69,6 +77,9 @@ struct Options {
     bool seedGiven = false;
     std::string prefs;
     bool freshPrefs = false;
+    std::string network;
+    std::string adUrl;
+    std::optional<std::string> country;
     bool fullscreen = false;
     int width = 0, height = 0;  // 0: the host's default
     bool validate = false;
@@ -113,6 +124,15 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+// A headless frame takes far less than its game time, while a download takes real time: with
+// transfers under way a headless run gives the network a millisecond after each frame, so a script's
+// "until ... 5" means about what it says. The frame itself never waits.
+bool Step() {
+    bool going = tt::Host::Step();
+    if (tt::Host::headless() && tt::Web::activeCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return going;
+}
+
 int Validate() {
     auto faults = tt::ValidateAll();
     for (auto& fault : tt::CarsAndMaps::Validate()) faults.push_back(fault);
@@ -155,6 +175,15 @@ int main(int argc, char** argv) {
         else if (a == "--platform") { if (!(v = next("KIND"))) return Usage("--platform needs a KIND"); o.platform = v; }
         else if (a == "--seed") { if (!(v = next("N"))) return Usage("--seed needs N"); o.seed = v; o.seedGiven = true; }
         else if (a == "--prefs") { if (!(v = next("FILE"))) return Usage("--prefs needs a FILE"); o.prefs = v; }
+        else if (a == "--network") {
+            if (!(v = next("STATE")) || (std::string(v) != "online" && std::string(v) != "offline"))
+                return Usage("--network is online or offline");
+            o.network = v;
+        } else if (a == "--ad-url") {
+            if (!(v = next("URL")) || !tt::Web::IsFetchAllowed(v) || std::string(v).back() != '/')
+                return Usage("--ad-url needs an https (or local http) address ending in /");
+            o.adUrl = v;
+        } else if (a == "--country") { if (!(v = next("CODE"))) return Usage("--country needs a CODE"); o.country = v; }
         else if (a == "--monkey") {
             unsigned long long n = 0;
             if (!(v = next("N")) || !ParseWhole(v, kMostMonkeyActions, n))
@@ -217,12 +246,18 @@ int main(int argc, char** argv) {
         if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
             return Usage("the settings path '" + prefs + suffix + "' is not a file");
     }
+    const std::string webCache = std::filesystem::path(prefs).replace_extension(".web-cache").string();
     if (o.freshPrefs) {
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             std::filesystem::remove(prefs + suffix, ec);
+        std::filesystem::remove_all(webCache, ec);
     }
     tt::Settings::Open(prefs);
+    tt::WebCache::SetFolder(webCache);
+    // headless runs are repeatable: no network unless asked for
+    if (!o.network.empty()) tt::Web::SetReachabilityOverride(o.network == "online");
+    else if (o.headless) tt::Web::SetReachabilityOverride(false);
 
     std::optional<tt::PlayScript> script;
     if (!o.play.empty()) {
@@ -279,6 +314,13 @@ int main(int argc, char** argv) {
     // Every scene's scripts reach for the core sooner or later; the first scene may hold none (a plain
     // picture), so the core is brought up here at the latest, before the first frame.
     tt::App::CheckPreExist();
+    if (tt::App* app = tt::App::MgrConfig()) {
+        if (!o.adUrl.empty())
+            for (std::string* base : {&app->_AdUrlGoogleAmazon, &app->_AdUrlHuaWei, &app->_AdUrlAppleCN, &app->_AdUrlApple,
+                                      &app->_AdUrlDefault})
+                *base = o.adUrl;
+        if (o.country) app->_CountryCode = *o.country;
+    }
 
     int status = 0;
     if (o.monkey >= 0) {
@@ -293,7 +335,7 @@ int main(int argc, char** argv) {
         };
         std::printf("monkey: %d actions, seed %llu\n", mo.actions, static_cast<unsigned long long>(mo.seed));
         std::fflush(stdout);
-        tt::Monkey monkey([] { return tt::Host::Step() && !tt::Host::quitRequested(); }, host.frameSeconds, mo);
+        tt::Monkey monkey([] { return Step() && !tt::Host::quitRequested(); }, host.frameSeconds, mo);
         std::string report;
         status = monkey.Run(report) ? 0 : 1;
         std::fprintf(status ? stderr : stdout, "monkey: %s\n", report.c_str());
@@ -303,7 +345,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
     } else if (script) {
-        tt::PlayRunner runner([] { tt::Host::Step(); }, host.frameSeconds);
+        tt::PlayRunner runner([] { Step(); }, host.frameSeconds);
         std::string failure;
         if (!runner.Run(*script, failure)) {
             std::fprintf(stderr, "play: %s\n", failure.c_str());
@@ -316,7 +358,7 @@ int main(int argc, char** argv) {
         float until = o.seconds >= 0 ? o.seconds : o.at;
         bool shot = false;
         while (tt::Time::unscaledTime() + 1e-4f < until) {
-            if (!tt::Host::Step()) break;
+            if (!Step()) break;
             if (!shot && !o.screenshot.empty() && o.at >= 0 && tt::Time::unscaledTime() + 1e-4f >= o.at) {
                 shot = tt::Host::SaveScreenshot(o.screenshot);
             }

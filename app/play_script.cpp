@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/core/scene.h"
 #include "platform/data/serialize.h"
 #include "platform/data/settings.h"
+#include "platform/host/web.h"
 
 namespace tt {
 namespace {
@@ -472,6 +474,15 @@ bool PlayRunner::Holds(const std::vector<std::string>& w, std::string& why) cons
         if (have == 0 && animator->GetBool(w[2])) have = 1;
         why = w[2] + " is " + std::to_string(have);
         return have == static_cast<int>(*want);
+    }
+    if (kind == "opened" && w.size() == 2) {
+        // addresses handed to the system's browser or store (recorded, never opened, headless)
+        const auto& opened = Web::openedAddresses();
+        std::string all;
+        for (const auto& a : opened) all += (all.empty() ? "" : ", ") + a;
+        why = opened.empty() ? "nothing was opened" : "opened: " + all;
+        if (w[1] == "none") return opened.empty();
+        return std::find(opened.begin(), opened.end(), w[1]) != opened.end();
     }
     if (kind == "log" && w.size() >= 2) {
         std::string text = Join(w, 1);

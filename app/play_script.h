@@ -17,7 +17,8 @@
 // CONDITION: scene NAME | exists TARGET | active TARGET | children TARGET N1,N2,... | setting KEY VALUE
 //   | playing CLIP | field @Type.field VALUE | x TARGET < N | x TARGET > N | y TARGET < N | y TARGET > N
 //   | tilt TARGET < N | tilt TARGET > N (degrees from upright, 0..180) | anim TARGET PARAM N (a parameter of
-//   TARGET's Animator, booleans as 0/1) | log TEXT | not CONDITION
+//   TARGET's Animator, booleans as 0/1) | log TEXT | opened ADDRESS (handed to the browser or store;
+//   headless runs only record it) | opened none | not CONDITION
 // "until x TARGET > N SECONDS" (and y, tilt, with or without "not") takes a time limit after the number.
 //
 // One script can play several cases, a run each: before its first command it names the columns of a
