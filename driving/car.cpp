@@ -208,6 +208,17 @@ void Car::OnFingerUp(const FingerUpEvent& touch) {
     SetEngine(kIdleVolume, kIdlePitch);
 }
 
+void Car::LetGo(int finger) {
+    if (std::find(m_ignoredFingers.begin(), m_ignoredFingers.end(), finger) != m_ignoredFingers.end()) return;
+    m_ignoredFingers.push_back(finger);
+    if (_controlState != ControlState::PlayerControl) return;
+    if (_carState == CarState::RightMove || _carState == CarState::LeftMove) {
+        _carState = CarState::Free;
+        OnFree();
+    }
+    SetEngine(kIdleVolume, kIdlePitch);
+}
+
 void Car::PlayerControlStep() {
     Rigidbody2D* body = chassis();
     if (!body) return;

@@ -48,6 +48,9 @@ class Car : public Component, public FingerEventHandler {
     void Sprint(Vec2 v);
     void CarSpeedUp(float x);
     void CarRecoverControl() { _controlState = ControlState::PlayerControl; }
+    // Another piece of the game has taken this finger over (it pulls a rope's candy): the truck stops
+    // obeying it at once and does not hear it lift.
+    void LetGo(int finger);
 
     Rigidbody2D* chassis() const;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/driver_reactions.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
 #include "platform/core/random.h"
@@ -136,5 +137,16 @@ TT_REGISTER_COMPONENT(DinosaurControl) {
     t.Field("rig", &DinosaurControl::rig);
     t.Field("steering", &DinosaurControl::steering);
 }
+
+// The small effect components reach the driver through the core.
+static const bool kReactionsInstalled = [] {
+    DriverReactions::Happy() = [](Component& owner) {
+        if (DinosaurControl* dino = DinosaurControl::_instance.get()) owner.StartSequence(dino->DinosaurDriveHappy());
+    };
+    DriverReactions::Scared() = [](Component& owner) {
+        if (DinosaurControl* dino = DinosaurControl::_instance.get()) owner.StartSequence(dino->DinosaurDriveScare());
+    };
+    return true;
+}();
 
 }  // namespace tt

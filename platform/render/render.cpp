@@ -253,7 +253,13 @@ void Render::RenderPhase() {
             items.push_back({key, r});
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return DrawsBefore(a.key, b.key); });
-        for (const Item& it : items) it.renderer->Record(frame, *cam);
+        for (const Item& it : items) {
+            size_t quads = frame.quads.size(), meshes = frame.meshes.size();
+            it.renderer->Record(frame, *cam);
+            if (it.renderer->blendMode == BlendMode::Alpha) continue;
+            for (size_t i = quads; i < frame.quads.size(); ++i) frame.quads[i].blend = it.renderer->blendMode;
+            for (size_t i = meshes; i < frame.meshes.size(); ++i) frame.meshes[i].blend = it.renderer->blendMode;
+        }
     }
 
     // decide every change first: a notified component may create or destroy renderers
@@ -284,6 +290,12 @@ void Render::DrawTexture(Rect s, std::shared_ptr<Texture> texture, Color tint, R
 
 void Render::Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int height) {
     if (!renderer) return;
+    // textures are shared by renderers of both kinds: each draw says how it blends
+    auto SetBlend = [renderer](SDL_Texture* t, BlendMode mode) {
+        SDL_BlendMode sdl = mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (t) SDL_SetTextureBlendMode(t, sdl);
+        else SDL_SetRenderDrawBlendMode(renderer, sdl);
+    };
     const Color& bg = frame.background;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
@@ -296,6 +308,7 @@ void Render::Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int
         SDL_Texture* t = nullptr;
         if (m.texture && !(t = m.texture->ForRenderer(renderer))) return;
         if (m.indices.empty() || m.position.empty()) return;
+        SetBlend(t, m.blend);
         scratch.resize(m.position.size());
         for (size_t i = 0; i < m.position.size(); ++i) {
             SDL_Vertex& v = scratch[i];
@@ -316,6 +329,7 @@ void Render::Draw(SDL_Renderer* renderer, const FrameList& frame, int width, int
         const DrawQuad& q = frame.quads[qi];
         SDL_Texture* t = nullptr;
         if (q.texture && !(t = q.texture->ForRenderer(renderer))) continue;
+        SetBlend(t, q.blend);
         SDL_Color c{Byte(q.color.r), Byte(q.color.g), Byte(q.color.b), Byte(q.color.a)};
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) {

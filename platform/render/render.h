@@ -35,6 +35,10 @@ struct Bounds {
     Vec3 center() const { return (min + max) * 0.5f; }
 };
 
+// How a renderer's pixels meet what lies under them: painted over (alpha), or added as light.
+enum class BlendMode { Alpha, Additive };
+TT_ENUM(BlendMode, Alpha, Additive)
+
 // One quad of the frame, corners top-left, top-right, bottom-right, bottom-left, positioned in viewport
 // fractions (y up) so the list draws at any resolution.
 struct DrawQuad {
@@ -42,6 +46,7 @@ struct DrawQuad {
     std::array<Vec2, 4> corner;
     std::array<Vec2, 4> uv;
     Color color;
+    BlendMode blend = BlendMode::Alpha;
 };
 // A batch of triangles (meshes, lines), positioned like a quad's corners. Texture coordinates lie in
 // [0, 1] with v down as in the image (the renderer's tiling keeps them there); per-vertex colours tint.
@@ -54,6 +59,7 @@ struct DrawMesh {
     std::vector<Color> color;
     std::vector<int> indices;  // three a triangle
     size_t afterQuads = 0;
+    BlendMode blend = BlendMode::Alpha;
 };
 struct FrameList {
     Color background{0, 0, 0, 1};
@@ -76,6 +82,7 @@ class Renderer : public Component {
  public:
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
+    BlendMode blendMode = BlendMode::Alpha;  // what it records is drawn this way
 
     Renderer();
     ~Renderer() override;

@@ -16,7 +16,7 @@ TEST(CodeClips, EverySoundTheCodeNamesHasARecipeAndACookedClip) {
     Resources::SetDataDirs(TT_SOURCE_DATA_DIR, TT_BUILD_DATA_DIR);
     std::vector<std::string> names(std::begin(clips::kAll), std::end(clips::kAll));
     for (const clips::ClipFamily& family : clips::kFamilies)
-        for (int i = 1; i <= family.count; ++i) names.push_back(family.prefix + std::to_string(i));
+        for (int i = family.first; i < family.first + family.count; ++i) names.push_back(family.prefix + std::to_string(i));
     for (const std::string& name : names) {
         EXPECT_TRUE(std::filesystem::exists(std::string(TT_SOURCE_DATA_DIR) + "/audio/" + name + ".recipe")) << name;
         EXPECT_NE(Resources::Load<AudioClip>("Audios/" + name), nullptr) << name;

@@ -6,6 +6,7 @@
 #include "core/mgr_audio.h"
 #include "driving/car.h"
 #include "driving/driving_support.h"
+#include "platform/anim/animation.h"
 #include "platform/physics/physics2d.h"
 #include "support/game_fixture.h"
 
@@ -82,5 +83,26 @@ inline void Place(const Truck& t, Vec2 at) {
 }
 
 inline bool Playing(const std::string& clip) { return MgrAudio::AnyPlaying(clip); }
+
+// How many sounds of that clip are playing now (one-shots that overlap count each).
+inline int PlayingCount(const std::string& clip) {
+    int n = 0;
+    for (AudioSource* s : FindObjectsOfType<AudioSource>(true))
+        n += s->clip && s->clip->name() == clip && s->isPlaying() ? 1 : 0;
+    return n;
+}
+
+// An Animator on `o` with these booleans and named states (each state an empty clip).
+inline Animator* MakeAnimator(GameObject* o, std::vector<std::string> bools, std::vector<std::string> states = {"Idle"}) {
+    auto controller = std::make_shared<AnimatorController>();
+    for (auto& b : bools) controller->parameters.push_back({b, AnimatorParameterType::Bool, 0});
+    AnimatorLayer layer;
+    layer.name = "Base";
+    for (auto& s : states) layer.states.push_back({s, nullptr, 1, {}});
+    controller->layers.push_back(layer);
+    Animator* a = o->AddComponent<Animator>();
+    a->controller = controller;
+    return a;
+}
 
 }  // namespace tt
