@@ -121,7 +121,11 @@ void Drag::PickUp(Collider2D& hit, Vec2 point, int finger) {
 
 void Drag::Release() {
     if (SpringJoint2D* joint = springJoint.get()) joint->connectedBody.Reset();
-    if (Rigidbody2D* body = connectedRB.get(); body && !body->gameObject().CompareTag("candy")) body->SetIsKinematic(true);
+    if (Rigidbody2D* body = connectedRB.get(); body && !body->gameObject().CompareTag("candy")) {
+        body->SetIsKinematic(true);  // a kinematic body keeps its speed: stop it where it was left
+        body->SetVelocity({0, 0});
+        body->SetAngularVelocity(0);
+    }
     connectedRB.Reset();
     dragging = movingTransform = false;
     hitObject.Reset();
