@@ -32,11 +32,6 @@ void SetCollider(const Ref<GameObject>& o, bool on) {
     for (Collider2D* c : o->GetComponents<Collider2D>()) c->SetEnabled(on);
 }
 
-float SignedAngle(float degrees) {
-    float a = std::fmod(degrees, 360.0f);
-    if (a < 0) a += 360;
-    return a > 180 ? a - 360 : a;
-}
 
 }  // namespace
 

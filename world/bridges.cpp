@@ -56,11 +56,6 @@ void SetActive(const Ref<GameObject>& o, bool on) {
 
 float WorldX(const Ref<GameObject>& o) { return o->transform().position().x; }
 
-float SignedAngle(float degrees) {
-    float a = std::fmod(degrees, 360.0f);
-    if (a < 0) a += 360;
-    return a > 180 ? a - 360 : a;
-}
 }  // namespace
 
 // ------------------------------------------------------------------------------------------ elevator

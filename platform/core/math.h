@@ -87,6 +87,11 @@ struct Affine {
 
 // Wrap an angle into [0, 360).
 float WrapAngle(float degrees);
+// An angle as a turn either way from zero, in (-180, 180].
+inline float SignedAngle(float degrees) {
+    float a = WrapAngle(degrees);
+    return a > 180 ? a - 360 : a;
+}
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
