@@ -11,7 +11,8 @@
 //
 // Touches: when a pointer goes down, the object under it is the topmost UIHitBox of a UI root (by the
 // drawing order of the widgets on or below it), else the object of the world's 2D collider under the
-// main camera (the one nearest the camera) where the touch meets the play field (z = 0). That object
+// main camera where the touch meets the play field (z = 0): the solid collider nearest the camera, or,
+// only where nothing solid is, the trigger nearest the camera. That object
 // then receives, for that pointer alone:
 //   press(true) at once; drag start / drag(delta in screen pixels) while the pointer moves; drag end and
 //   press(false) when it is lifted (or cancelled); and click when it is lifted over the same object
@@ -239,8 +240,8 @@ class UI {
     static Camera* currentCamera();
 
     // The world's half of ObjectUnder: the object at a point of the play field (z = 0). By default the
-    // object of the 2D collider there nearest the camera (Physics2D::OverlapPoint); tests may replace
-    // it, and an empty function brings the default back.
+    // object of the solid 2D collider there nearest the camera, else of the nearest trigger
+    // (Physics2D::OverlapPointAll); tests may replace it, and an empty function brings the default back.
     static void SetWorldPicker(std::function<GameObject*(Vec2 world)> picker);
 
     // Copies a template under `parent` with the parent's layer and a reset local pose (null on failure).

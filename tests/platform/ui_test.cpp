@@ -240,10 +240,34 @@ TEST_F(UITest, TheWorldsCollidersAreTouchTargetsUnderTheUI) {
     GameObject* wreck = GameObject::Create("Wreck");
     wreck->transform().SetPosition({2, 0, 0});
     wreck->AddComponent<BoxCollider2D>()->size = {2, 2};
-    Frame();
-    Vec2 onWreck = main->WorldToScreenPoint({2.5f, 0.5f, 0}).xy();
-    EXPECT_EQ(UI::ObjectUnder(onWreck), wreck);
-    EXPECT_EQ(UI::ObjectUnder(main->WorldToScreenPoint({-4, 0, 0}).xy()), nullptr);
+    // an invisible zone nearer the camera over the wreck and beyond it, and a second one behind it
+    auto zone = [](const char* name, Vec3 at, Vec2 size) {
+        GameObject* z = GameObject::Create(name);
+        z->transform().SetPosition(at);
+        auto* box = z->AddComponent<BoxCollider2D>();
+        box->size = size;
+        box->isTrigger = true;
+        return z;
+    };
+    GameObject* nearZone = zone("NearZone", {4, 0, -1}, {8, 4});
+    GameObject* farZone = zone("FarZone", {9, 0, 1}, {4, 4});
+    for (int i = 0; i < 3; ++i) Frame();  // shapes changed after creation are rebuilt at the next physics step
+    auto at = [main](Vec2 p) { return main->WorldToScreenPoint({p.x, p.y, 0}).xy(); };
+    const struct {
+        const char* what;
+        Vec2 world;
+        GameObject* expected;
+    } cases[] = {
+        {"the solid wreck, though a zone is nearer the camera", {2.5f, 0.5f}, wreck},
+        {"only zones: the nearest", {7.5f, 0}, nearZone},
+        {"only the far zone", {10.5f, 0}, farZone},
+        {"nothing", {-4, 0}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UI::ObjectUnder(at(c.world)), c.expected);
+    }
+    Vec2 onWreck = at({2.5f, 0.5f});
     GameObject* button = Button("Over", onWreck - Vec2{512, 384});  // a widget in front of it wins
     EXPECT_EQ(UI::ObjectUnder(onWreck), button);
 }
