@@ -187,8 +187,10 @@ void Car::OnFingerDown(const FingerDownEvent& touch) {
     if (!body || !cam) return;
     Vec3 p = carBody->transform().position();
     float chassisX = cam->WorldToScreenPoint(p).x;
-    if (touch.position.x >= chassisX) _carState = CarState::RightMove;
-    else if (!isFrontier) _carState = CarState::LeftMove;
+    bool right = touch.position.x >= chassisX;
+    // at a map edge only the move toward that edge is refused: the child can always drive back
+    bool towardEdge = isFrontier && (right ? frontierSide > 0 : frontierSide < 0);
+    if (!towardEdge) _carState = right ? CarState::RightMove : CarState::LeftMove;
     PlayerControlStep();
 }
 
@@ -345,6 +347,7 @@ TT_REGISTER_COMPONENT(Car) {
     t.Field("maxSpeed", &Car::maxSpeed);
     t.Field("maxWheelAngularVelocity", &Car::maxWheelAngularVelocity);
     t.Field("isFrontier", &Car::isFrontier);
+    t.Field("frontierSide", &Car::frontierSide);
     t.Field("isBound", &Car::isBound);
     t.Field("systemSpeed", &Car::systemSpeed);
     t.Field("brakeSmoke", &Car::brakeSmoke);

@@ -34,6 +34,9 @@ class Car : public Component, public FingerEventHandler {
     float maxSpeed = 6;
     float maxWheelAngularVelocity = 600;  // degrees per second
     bool isFrontier = false;
+    // While `isFrontier` is set, the side of the map's edge: the move toward it is refused
+    // (-1: the left edge, +1: the right edge).
+    int frontierSide = -1;
     bool isBound = false;
     float systemSpeed = 0;
     std::vector<Ref<GameObject>> brakeSmoke;

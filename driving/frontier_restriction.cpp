@@ -17,6 +17,7 @@ void FrontierRestriction::OnTriggerEnter2D(Collider2D& other) {
     if (!car) return;
     m_inside.emplace_back(&other);
     car->isFrontier = true;
+    car->frontierSide = EdgeSide(other);
     car->_controlState = Car::ControlState::LoseControl;
     car->OnBrake(false);
     App::MgrTool()->YieldMethod(0.5f, *car, [car] { car->CarRecoverControl(); });
@@ -27,6 +28,13 @@ void FrontierRestriction::OnTriggerExit2D(Collider2D& other) {
     if (!car) return;
     std::erase_if(m_inside, [&other](const Ref<Collider2D>& c) { return !c || c.get() == &other; });
     if (m_inside.empty()) car->isFrontier = false;
+}
+
+// Which way this zone's map edge lies: beyond the zone, seen from the side the vehicle came in from.
+int FrontierRestriction::EdgeSide(const Collider2D& other) const {
+    const Collider2D* own = GetComponent<Collider2D>();
+    float zone = own ? own->bounds().center().x : transform().position().x;
+    return other.bounds().center().x <= zone ? 1 : -1;
 }
 
 // The vehicle of the run; a zone in a scene without the map set-up (a test track) takes the Car of

@@ -38,8 +38,10 @@ class FrontierTest : public GameTest {
     void SetUp() override {
         GameTest::SetUp();
         MakeMainCamera({0, 0}, 5);
-        GameObject* zone = Box("MapEdge", {-10, 0}, {2, 4}, "Untagged", false, true);
-        zone->AddComponent<FrontierRestriction>();
+        for (float x : {-10.0f, 10.0f}) {
+            GameObject* zone = Box(x < 0 ? "LeftEdge" : "RightEdge", {x, 0}, {2, 4}, "Untagged", false, true);
+            zone->AddComponent<FrontierRestriction>();
+        }
     }
     // An articulated truck: cab and rear body both tagged "Player", one wheel.
     void Build() {
@@ -87,6 +89,35 @@ TEST_F(FrontierTest, EdgeBrakesWithoutSmokeHoldsHalfASecondThenRefusesLeft) {
     EXPECT_FALSE(car->isFrontier);
     TouchLeftOfTheTruck();
     EXPECT_EQ(car->_carState, Car::CarState::LeftMove);
+}
+
+// At the far end of a map the truck must be able to drive back: each edge refuses only the move
+// toward itself.
+TEST_F(FrontierTest, EachEdgeRefusesOnlyTheMoveTowardItself) {
+    Build();
+    const struct {
+        const char* edge;
+        float x;
+        float toward;  // screen pixels from the cab, toward the edge
+        Car::CarState back;
+    } cases[] = {{"left", -9.5f, -200, Car::CarState::RightMove}, {"right", 9.5f, 200, Car::CarState::LeftMove}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        MoveTo(head, {c.x, 0});
+        Run(0.6f);  // in, braked, and handed back after half a second
+        ASSERT_TRUE(car->isFrontier);
+        ASSERT_EQ(car->_controlState, Car::ControlState::PlayerControl);
+        float cab = Camera::main()->WorldToScreenPoint(head->transform().position()).x;
+        FingerDownAt(*car, cab + c.toward);
+        EXPECT_EQ(car->_carState, Car::CarState::Brake);
+        FingerUpAt(*car, cab + c.toward);
+        FingerDownAt(*car, cab - c.toward);
+        EXPECT_EQ(car->_carState, c.back);
+        FingerUpAt(*car, cab - c.toward);
+        MoveTo(head, {1, 0});
+        Run(0.05f);
+        EXPECT_FALSE(car->isFrontier);
+    }
 }
 
 TEST_F(FrontierTest, TruckStaysAtTheEdgeUntilBothBodiesHaveLeft) {
