@@ -178,7 +178,7 @@ void Car::OnFingerDown(const FingerDownEvent& touch) {
     if (_carState == CarState::Brake && _controlState == ControlState::PlayerControl) OnFree();
     GameObject* under = touch.selection ? touch.selection.get() : UI::ObjectUnder(touch.position);
     std::erase(m_ignoredFingers, touch.finger);
-    if (IsInterfaceTag(under)) {
+    if (IsInterface(under)) {
         m_ignoredFingers.push_back(touch.finger);
         return;
     }
@@ -325,11 +325,15 @@ void Car::LockWheels(bool locked) {
     }
 }
 
-bool Car::IsInterfaceTag(const GameObject* go) {
+// Buttons and dialogs are recognised by where the touch landed, not by a tag each must remember: every
+// object the UI root's hit test finds (the home button, the confirm view and its shade) belongs to a UI
+// root. The tags still mark world objects that take touches of their own (the wreck).
+bool Car::IsInterface(const GameObject* go) {
     if (!go) return false;
     // a wreck the machine has taken is the truck's load, not a thing to press: a touch there drives
     if (go->CompareTag("ScrapCar")) return go->layer() != layers::CarriedWreck;
-    return go->CompareTag("UI") || go->CompareTag("CPO");
+    if (go->CompareTag("UI") || go->CompareTag("CPO")) return true;
+    return go->GetComponentInParent<UIRoot>() != nullptr;
 }
 
 TT_REGISTER_COMPONENT(Car) {

@@ -72,7 +72,7 @@ class Car : public Component, public FingerEventHandler {
     void SetChassisCenter(float dx);
     void IgnoreScrapCars();
     void LockWheels(bool locked);
-    static bool IsInterfaceTag(const GameObject* go);
+    static bool IsInterface(const GameObject* go);
     Rigidbody2D* rear() const;
 
     std::vector<int> m_ignoredFingers;  // fingers that went down on a button or the wreck
