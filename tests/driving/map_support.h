@@ -21,6 +21,7 @@
 #include "platform/physics/physics2d.h"
 #include "platform/render/camera.h"
 #include "platform/ui/input.h"
+#include "platform/ui/ui.h"
 #include "support/game_fixture.h"
 
 namespace tt {
@@ -52,27 +53,45 @@ inline nlohmann::json* MapObject(nlohmann::json& scene, const std::string& path)
     return found;
 }
 
-// The height of the map's road at x: the highest of its terrain paths there.
+// The height of the map's road at x: the highest of its terrain paths there (written in the object's
+// PathTerrain, or set on an instance of a terrain template).
 inline float GroundAt(const nlohmann::json& scene, float x) {
     float best = -1e9f;
-    for (const auto& o : scene["objects"]) {
-        if (o.value("tag", "") != "Terrain") continue;
-        for (const auto& c : o["components"]) {
-            if (!c.contains("points")) continue;
-            const auto& p = c["points"];
-            for (size_t i = 1; i < p.size(); ++i) {
-                float x0 = p[i - 1][0], y0 = p[i - 1][1], x1 = p[i][0], y1 = p[i][1];
-                if (x < std::min(x0, x1) || x > std::max(x0, x1) || x0 == x1) continue;
-                best = std::max(best, y0 + (y1 - y0) * (x - x0) / (x1 - x0));
-            }
+    auto path = [&](const nlohmann::json& p) {
+        for (size_t i = 1; i < p.size(); ++i) {
+            float x0 = p[i - 1][0], y0 = p[i - 1][1], x1 = p[i][0], y1 = p[i][1];
+            if (x < std::min(x0, x1) || x > std::max(x0, x1) || x0 == x1) continue;
+            best = std::max(best, y0 + (y1 - y0) * (x - x0) / (x1 - x0));
         }
+    };
+    for (const auto& o : scene["objects"]) {
+        if (o.contains("set") && o["set"].contains("PathTerrain.points")) path(o["set"]["PathTerrain.points"]);
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "PathTerrain" && c.contains("points")) path(c["points"]);
     }
     return best;
 }
 
+// The map's two new cars, by `count` ("NewPickup", ...).
+inline std::vector<std::string> NewCarsOf(const std::string& map) {
+    std::vector<std::string> out;
+    nlohmann::json scene = MapJson(map);
+    if (nlohmann::json* holder = MapObject(scene, "ScenePrepareManage"))
+        for (const auto& c : (*holder)["components"])
+            if (c.value("type", "") == "ScenePrepareManage")
+                for (const auto& t : c["_NewCars"]) out.push_back(t.get<std::string>().substr(std::string("Prefabs/").size()));
+    return out;
+}
+
 class MapTest : public GameTest {
  protected:
-    // Loads `map` for `carName` (a relief truck, or a new car of the map's pair `count`, its ScenePrepareManage::pairIndex), from `scene`
+    void SetUp() override {
+        GameTest::SetUp();
+        Input::Reset();  // no finger left down by an earlier test
+        UI::ResetTouches();
+    }
+    // Loads `map` for `carName` (a relief truck, or the new car of the map's pair `count`, which the
+    // set-up reads as ScenePrepareManage::pairIndex), from `scene`
     // when given (an edited copy of the map's file).
     ScenePrepareManage* LoadMap(const std::string& map, const std::string& carName, const nlohmann::json* scene = nullptr,
                                 int count = 0) {
