@@ -1,15 +1,9 @@
 #include "app/monkey.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 #include "app/play_script.h"
+#include "app/watchdog.h"
 #include "platform/host/host.h"
 #include "platform/ui/input.h"
 #include "platform/core/log.h"
@@ -18,58 +12,6 @@
 #include "platform/core/scene.h"
 
 namespace tt {
-
-// Watches the frames from a thread of its own: a frame still running after hangSeconds of real time is
-// a hang. It cannot be reported by the frame loop (it never comes back), so the watchdog prints the
-// report and ends the process.
-struct Monkey::Watchdog {
-    using Clock = std::chrono::steady_clock;
-
-    explicit Watchdog(float seconds) : limit(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(seconds))) {
-        thread = std::thread([this] { Watch(); });
-    }
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-    void FrameBegins(std::string what) {
-        std::lock_guard lock(mutex);
-        doing = std::move(what);
-        started = Clock::now();
-        inFrame = true;
-        ++frame;
-    }
-    void FrameEnds() {
-        std::lock_guard lock(mutex);
-        inFrame = false;
-    }
-    void Watch() {
-        std::unique_lock lock(mutex);
-        while (!stop) {
-            wake.wait_for(lock, std::chrono::milliseconds(100));
-            if (stop || !inFrame || Clock::now() - started <= limit) continue;
-            double took = std::chrono::duration<double>(Clock::now() - started).count();
-            std::fprintf(stderr, "monkey: HANG: frame %lld has run %.1f s of real time (limit %.1f s), during %s\n",
-                         static_cast<long long>(frame), took, std::chrono::duration<double>(limit).count(),
-                         doing.c_str());
-            std::fflush(stderr);
-            std::_Exit(3);
-        }
-    }
-
-    Clock::duration limit;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::thread thread;
-    std::string doing;
-    Clock::time_point started;
-    bool inFrame = false, stop = false;
-    long long frame = 0;
-};
 
 Monkey::Monkey(StepFn step, float frameSeconds, MonkeyOptions options)
     : m_step(std::move(step)), m_frameSeconds(frameSeconds), m_options(options), m_rng(options.seed) {}
@@ -83,7 +25,7 @@ bool Monkey::Run(std::string& report) {
     });
     int done = 0;
     {
-        Watchdog watchdog(m_options.hangSeconds);
+        FrameWatchdog watchdog("monkey", m_options.hangSeconds);
         m_watchdog = &watchdog;
         for (; done < m_options.actions && !m_quit; ++done) {
             // touches dominate, as with a real child; the back key and pauses now and then

@@ -15,6 +15,7 @@
 
 namespace tt {
 
+class FrameWatchdog;
 class GameObject;
 
 struct MonkeyOptions {
@@ -59,7 +60,6 @@ class Monkey {
     void BackKey(bool down);
     void Note(const std::string& what, Vec2 at);
 
-    struct Watchdog;
     StepFn m_step;
     float m_frameSeconds;
     MonkeyOptions m_options;
@@ -71,7 +71,7 @@ class Monkey {
     Vec2 m_fingerAt[2];
     bool m_keyDown = false;
     int m_restarts = 0;
-    Watchdog* m_watchdog = nullptr;  // while Run runs
+    FrameWatchdog* m_watchdog = nullptr;  // while Run runs
 };
 
 }  // namespace tt
