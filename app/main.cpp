@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/autoplay.h"
 #include "app/monkey.h"
 #include "app/version.h"
 #include "app/play_script.h"
@@ -49,6 +50,8 @@ constexpr const char* kHelp =
     "  --seed N            seed of the random generator (and of the monkey)\n"
     "  --monkey N          send N random touches, drags and back-key presses; exit 0 if the game\n"
     "                      neither crashed, hung nor logged an error\n"
+    "  --autoplay relief|newcar  play a whole run as a child would (--car, --map, --wreck 0|1, --fidget,\n"
+    "                      --report FILE, --shots DIR; app/autoplay.h); exit 0 if it reached its end\n"
     "  --prefs FILE        the settings file to use (downloads are kept beside it)\n"
     "  --fresh-prefs       start with an empty settings file and no kept downloads\n"
     "  --network STATE     online or offline (headless runs are offline unless told)\n"
@@ -149,6 +152,8 @@ int Validate() {
 
 int main(int argc, char** argv) {
     Options o;
+    tt::AutoplayOptions autoplay;
+    std::string problem;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](const char* what) -> const char* {
@@ -198,6 +203,8 @@ int main(int argc, char** argv) {
         } else if (a == "--at") {
             if (!(v = next("S")) || !ParseFloat(v, o.at))
                 return Usage("--at needs a number of seconds from 0 to 86400, not '" + std::string(v ? v : "") + "'");
+        } else if (auto r = tt::ParseAutoplayArg(argc, argv, i, autoplay, problem); r != tt::AutoplayArg::NotMine) {
+            if (r == tt::AutoplayArg::Bad) return Usage(problem);
         } else return Usage("unknown option '" + a + "'");
     }
 
@@ -223,6 +230,9 @@ int main(int argc, char** argv) {
     }
     tt::InstallDataLoaders();
     if (o.validate) return Validate();
+    // the bot chooses its truck itself, on the truck choice
+    if (autoplay.run != tt::AutoplayOptions::Run::None) std::swap(autoplay.truck, o.car);
+    if (problem = tt::CheckAutoplayOptions(autoplay); !problem.empty()) return Usage(problem);
 
     if (!o.lang.empty()) tt::System::SetLanguageOverride(o.lang);
     if (!o.platform.empty()) {
@@ -258,6 +268,10 @@ int main(int argc, char** argv) {
     // headless runs are repeatable: no network unless asked for
     if (!o.network.empty()) tt::Web::SetReachabilityOverride(o.network == "online");
     else if (o.headless) tt::Web::SetReachabilityOverride(false);
+    if (autoplay.run != tt::AutoplayOptions::Run::None) {
+        if (o.seedGiven) autoplay.seed = tt::Random::seed();
+        o.scene = tt::PrepareAutoplay(autoplay);
+    }
 
     std::optional<tt::PlayScript> script;
     if (!o.play.empty()) {
@@ -323,7 +337,9 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
-    if (o.monkey >= 0) {
+    if (autoplay.run != tt::AutoplayOptions::Run::None) {
+        status = tt::RunAutoplay([] { return tt::Host::Step() && !tt::Host::quitRequested(); }, host.frameSeconds, autoplay);
+    } else if (o.monkey >= 0) {
         tt::MonkeyOptions mo;
         mo.actions = o.monkey;
         mo.seed = o.seed.empty() ? 1 : std::strtoull(o.seed.c_str(), nullptr, 10);
