@@ -517,6 +517,17 @@ class Watcher {
             m_cameraAt = p;
         }
         WatchMachine();
+        // the game stands still while the back key's dialog asks
+        if (GameObject* v = Sight::VehicleMark(); v && Sight::DialogShows()) {
+            // (from its second frame: the dialog stops the game in the frame after it appears)
+            float x = v->transform().position().x;
+            if (!m_dialogSeen) m_dialogSeen = true;
+            else if (m_dialogX < -1e8f) m_dialogX = x;
+            else if (std::fabs(x - m_dialogX) > kStillUnderDialog) FailUnreached("the truck moved under the dialog");
+        } else {
+            m_dialogSeen = false;
+            m_dialogX = -1e9f;
+        }
         if (DinosaurControl* dino = DinosaurControl::_instance.get()) {
             Animator* anim = dino->gameObject().GetComponent<Animator>();
             bool working = anim && anim->GetBool("isWork");
@@ -653,6 +664,7 @@ class Watcher {
     // How far a braked car may still move at the finish (units), once its slide is over (seconds).
     static constexpr float kStillAtFinish = 0.3f;
     static constexpr float kBrakeSlide = 1.0f;
+    static constexpr float kStillUnderDialog = 0.05f;
 
     const AutoplayOptions& m_o;
     const float* m_now;
@@ -660,12 +672,12 @@ class Watcher {
     std::vector<PhaseTime> m_phases;
     std::string m_failure, m_failingPhase, m_newPhase;
     bool m_sawLoading = false, m_sawMap = false, m_repairMissing = false;
-    bool m_working = false;
+    bool m_working = false, m_dialogSeen = false;
     int m_workStarts = 0;
     Ref<Camera> m_camera;
     Vec3 m_cameraAt;
     std::vector<std::tuple<std::string, Ref<GameObject>, float>> m_rest;
-    float m_stopX = -1e9f;
+    float m_stopX = -1e9f, m_dialogX = -1e9f;
 };
 
 // ============================================================================ the bot
@@ -712,15 +724,22 @@ class Bot {
                 return;
             }
         }
-        if (Sight::DialogShows()) {
-            // a dialog in front: the child waits (or, fidgeting, says "stay" once)
-            if (m_fidgetBack == 2 && Since(m_fidgetBackAt) > 1.0f) Tap("CloseButton"), m_fidgetBack = 3;
-            m_doing = "waiting before the dialog";
-            return;
-        }
         if (m_tapUpPending) {
             m_hands.Up(m_tapFinger);
             if (!m_hands.down(m_tapFinger)) m_tapUpPending = false;
+            return;
+        }
+        if (Sight::DialogShows()) {
+            // a dialog in front: the child waits (or, fidgeting, says "stay" once)
+            if (m_hands.down(0)) m_hands.Up(0);
+            if (m_fidgetBack == 1) {
+                m_hands.BackKey(false);
+                m_fidgetBack = 2;
+            } else if (m_fidgetBack == 2 && Since(m_fidgetBackAt) > 1.0f) {
+                Tap("CloseButton");
+                m_fidgetBack = 3;
+            }
+            m_doing = "waiting before the dialog";
             return;
         }
         switch (m_step) {
@@ -914,7 +933,7 @@ class Bot {
             Lift();
             return Go(Step::Finish);
         }
-        Fidget();
+        if (Fidget()) return;
         Retouch();
         HoldRight();
         if (ProgressStalled()) return;
@@ -1082,8 +1101,9 @@ class Bot {
         return true;
     }
     // A child's extra touches on the way (--fidget): Home once, the back key and "stay".
-    void Fidget() {
-        if (!m_o.fidget || Since(m_stepAt) < 3) return;
+    // True when it took this frame.
+    bool Fidget() {
+        if (!m_o.fidget || Since(m_stepAt) < 3) return false;
         if (!m_homeTapped && X() > 30 && Chance(5)) {
             m_homeTapped = true;
             Tap("Home");
@@ -1092,10 +1112,9 @@ class Bot {
             Lift();
             m_hands.BackKey(true);
             m_fidgetBackAt = *m_now;
-        } else if (m_fidgetBack == 1 && Since(m_fidgetBackAt) > 0) {
-            m_hands.BackKey(false);
-            m_fidgetBack = 2;
+            return true;
         }
+        return false;
     }
 
     struct Sample {
@@ -1161,7 +1180,7 @@ std::string Clean(std::string s) {
 }
 
 const char* kColumns =
-    "truck\tmap\twreck\tseed\tresult\tfailing_phase\tmap\ttaken_over\tstopped\thint\ttapped\thanded_back\t"
+    "truck\tmap\twreck\tseed\tresult\tfailing_phase\tmap_up\ttaken_over\tstopped\thint\ttapped\thanded_back\t"
     "at_station\tend\ttouches\twreck_taps\tmax_tilt\tcamera_jump_x\tcamera_jump_z\tpart_swings\t"
     "wreck_carrier_distance\tlowest_tow_clearance\twarnings\terrors\tfailure\ttouch_list";
 
@@ -1184,7 +1203,7 @@ std::string ReportRow(const AutoplayOptions& o, const Watcher& w, const Hands& h
     std::string swings;
     for (const auto& [name, deg] : w.partSwings) {
         char buf[80];
-        std::snprintf(buf, sizeof buf, "%s%s=%.1f", swings.empty() ? "" : ";", name.c_str(), deg);
+        std::snprintf(buf, sizeof buf, "%s%s=%.1f", swings.empty() ? "" : ",", name.c_str(), deg);
         swings += buf;
     }
     row << (swings.empty() ? "-" : swings) << '\t' << (w.carrierDistance < 0 ? "-" : Seconds(w.carrierDistance))
@@ -1198,7 +1217,7 @@ std::string ReportRow(const AutoplayOptions& o, const Watcher& w, const Hands& h
         else
             std::snprintf(buf, sizeof buf, "%.3f f%d %s (%.0f,%.0f) %s", n.time, n.finger, n.phase == 'd' ? "down" : "up",
                           n.at.x, n.at.y, n.under.c_str());
-        touches += (touches.empty() ? "" : "; ") + std::string(buf);
+        touches += (touches.empty() ? "" : " | ") + std::string(buf);
     }
     row << Clean(touches);
     return row.str();
