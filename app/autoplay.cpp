@@ -1,8 +1,10 @@
 #include "app/autoplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1241,6 +1243,7 @@ int RunAutoplay(const std::function<bool()>& step, float frameSeconds, const Aut
     Hands hands(&now);
     Watcher watcher(o, &now);
     Bot bot(o, hands, watcher, &now, frameSeconds);
+    std::vector<float> frameTimes;
     std::string name = o.run == Run::Relief ? o.truck + "_" + o.map + "_" + std::to_string(o.wreck) : "newcar_" + o.map;
     if (!o.shotsDir.empty()) std::filesystem::create_directories(o.shotsDir);
     {
@@ -1252,7 +1255,9 @@ int RunAutoplay(const std::function<bool()>& step, float frameSeconds, const Aut
                 break;
             }
             watchdog.FrameBegins(bot.doing() + " at " + Seconds(now) + " s in '" + SceneManager::ActiveSceneName() + "'");
+            auto began = std::chrono::steady_clock::now();
             bool running = step();
+            frameTimes.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count());
             watchdog.FrameEnds();
             now = Time::unscaledTime();
             watcher.AfterFrame();
@@ -1282,6 +1287,15 @@ int RunAutoplay(const std::function<bool()>& step, float frameSeconds, const Aut
         std::fprintf(stderr, "autoplay: %s\n", line.c_str());
     }
     if (!o.reportFile.empty()) AppendReport(o.reportFile, ReportRow(o, watcher, hands, pass));
+    // for bench_autoplay: the real time of the frames (never part of the report, which a seed repeats)
+    if (const char* file = std::getenv("TT_AUTOPLAY_FRAME_TIMES"); file && *file && !frameTimes.empty()) {
+        std::sort(frameTimes.begin(), frameTimes.end());
+        double sum = 0;
+        for (float f : frameTimes) sum += f;
+        std::ofstream out(file);
+        out << frameTimes.size() << ' ' << sum / frameTimes.size() << ' '
+            << frameTimes[std::min(frameTimes.size() - 1, frameTimes.size() * 99 / 100)] << '\n';
+    }
     return pass ? 0 : 1;
 }
 
