@@ -424,10 +424,12 @@ class Watcher {
             for (const char* fallBack : {"has not caught the wreck", "met no wreck", "carries no machine"})
                 if (line.find(fallBack) != std::string::npos) Fail("towing fall-back: " + line);
         } else if (level == LogLevel::Error) {
-            // until the repair shop exists, its switch failing is where a relief run ends
-            if (m_o.run == Run::Relief && Reached("at_station") && m_sawLoading &&
-                line.rfind("scene 'repair' could not be loaded", 0) == 0 && !m_repairMissing) {
-                m_repairMissing = true;
+            // once the truck is in the station and the loader has left the map, the relief run has done
+            // its part: what the repair shop logs while it opens is the shop's own (its scenarios and
+            // monkey runs check it), and a shop that cannot be loaded at all ends the run there too
+            if (m_o.run == Run::Relief && Reached("at_station") && m_sawLoading) {
+                if (line.rfind("scene 'repair' could not be loaded", 0) == 0) m_repairMissing = true;
+                warnings.push_back("(in the repair shop) " + line);
                 return;
             }
             errors.push_back(line);
