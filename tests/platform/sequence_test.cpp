@@ -82,6 +82,31 @@ struct Steps : Component {
     }
 };
 
+// Starts its sequence from one of its own hooks, in the middle of a frame, and notes the frames in which
+// the wait began and ended.
+struct MidFrame : Component {
+    TT_COMPONENT(MidFrame)
+    enum class From { Start, Update } from = From::Start;
+    enum class Kind { NextFrame, NoTime, Holds } wait = Kind::NextFrame;
+    long begun = -1, ended = -1;
+
+    Sequence Step() {
+        begun = Time::frameCount();
+        switch (wait) {
+            case Kind::NextFrame: co_await NextFrame(); break;
+            case Kind::NoTime: co_await Wait(0); break;
+            case Kind::Holds: co_await Until([] { return true; }); break;
+        }
+        ended = Time::frameCount();
+    }
+    void OnStart() override {
+        if (from == From::Start) StartSequence(Step());
+    }
+    void OnUpdate() override {
+        if (from == From::Update && begun < 0) StartSequence(Step());
+    }
+};
+
 class SequenceTest : public ::testing::Test {
  protected:
     void SetUp() override {
@@ -132,6 +157,36 @@ TEST_F(SequenceTest, FrameAndEndOfFrameWaits) {
     EXPECT_EQ(steps->log, (Log{"f0"}));
     Frame();
     EXPECT_EQ(steps->log, (Log{"f0", "f1", "eof"}));  // next frame's step, then that frame's end
+}
+
+// A sequence started inside a frame (from a start hook, an update, a tap handler) is resumed by the same
+// frame's sequence phase: its wait must still last to the next frame.
+TEST_F(SequenceTest, AWaitBegunInsideAFrameLastsToTheNextFrame) {
+    using From = MidFrame::From;
+    using Kind = MidFrame::Kind;
+    const struct {
+        const char* name;
+        From from;
+        Kind wait;
+    } cases[] = {
+        {"start hook, next frame", From::Start, Kind::NextFrame},
+        {"start hook, no time", From::Start, Kind::NoTime},
+        {"update, next frame", From::Update, Kind::NextFrame},
+        {"update, no time", From::Update, Kind::NoTime},
+        {"update, predicate that holds", From::Update, Kind::Holds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Reset();
+        MidFrame* m = GameObject::Create("m")->AddComponent<MidFrame>();
+        m->from = c.from;
+        m->wait = c.wait;
+        Frame();
+        ASSERT_EQ(m->begun, Time::frameCount());
+        EXPECT_EQ(m->ended, -1) << "the wait ended in the frame it began";
+        Frame();
+        EXPECT_EQ(m->ended, m->begun + 1);
+    }
 }
 
 TEST_F(SequenceTest, UntilChecksEachFrame) {
