@@ -349,6 +349,54 @@ TEST_F(SettingsTest, ReadOnlyFileIsReadButNotWritten) {
     EXPECT_EQ(store.GetInt("level"), 3);
 }
 
+// Makes the file refuse (or take again) every write from any connection, the way a full disk or another
+// program's hold on it would, while a store has it open.
+void RefuseWrites(const std::string& path, bool refuse) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* sql = refuse ? "CREATE TRIGGER refuse_put BEFORE INSERT ON settings "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                               "CREATE TRIGGER refuse_delete BEFORE DELETE ON settings "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                             : "DROP TRIGGER refuse_put; DROP TRIGGER refuse_delete;";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+TEST_F(SettingsTest, FailingWritesWarnOncePerStreakAndLastTheSession) {
+    const std::string path = Path("settings.db");
+    tt::SettingsStore store(path);
+    ASSERT_TRUE(store.persistent());
+    store.SetInt("kept", 1);
+
+    RefuseWrites(path, true);
+    store.SetInt("level", 2);
+    store.SetString("truck", "red");
+    store.DeleteKey("kept");
+    ASSERT_EQ(warnings_.size(), 1u) << "one warning for the whole streak";
+    EXPECT_NE(warnings_[0].find("'level'"), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find("will only last until the game closes"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_EQ(store.GetString("truck"), "red");
+    EXPECT_FALSE(store.HasKey("kept"));
+
+    RefuseWrites(path, false);
+    store.SetInt("level", 3);  // saved: the streak is over
+    EXPECT_EQ(warnings_.size(), 1u);
+    RefuseWrites(path, true);
+    store.SetInt("level", 4);
+    EXPECT_EQ(warnings_.size(), 2u) << "a new streak warns again";
+
+    // The next launch sees what the file took, and nothing it refused.
+    RefuseWrites(path, false);
+    tt::SettingsStore next(path);
+    EXPECT_EQ(next.GetInt("level"), 3);
+    EXPECT_EQ(next.GetInt("kept"), 1);
+    EXPECT_FALSE(next.HasKey("truck"));
+}
+
 // Runs in a forked child: writes k<i> = i forever, telling the parent each i once SetInt has returned.
 [[noreturn]] void RunWriter(const std::string& path, int reportFd) {
     tt::SettingsStore store(path);
