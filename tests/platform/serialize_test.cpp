@@ -246,6 +246,23 @@ TEST_F(SerializeTest, FaultyFilesAreRefusedWithEveryFault) {
     }
 }
 
+TEST_F(SerializeTest, ATemplateIsExactlyOneRootObject) {
+    const struct {
+        const char* text;
+        int roots;
+    } cases[] = {
+        {R"({"objects": []})", 0},
+        {R"({"objects": [{"name": "X"}, {"name": "Y"}]})", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto r = LoadTemplateFromString(c.text, "data/resources/Prefabs/t.json", "Prefabs/t");
+        EXPECT_EQ(r.tmpl, nullptr);
+        EXPECT_EQ(r.faults, Strings{"data/resources/Prefabs/t.json: a template holds exactly one root object, found " +
+                                    std::to_string(c.roots)});
+    }
+}
+
 TEST_F(SerializeTest, HostileNestingIsAFaultNotACrash) {
     std::string deep;
     for (int i = 0; i < 200; ++i) deep += R"({"name": "n", "children": [)";
