@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "app/play_script.h"
 #include "core/mgr_audio.h"
 #include "core/mgr_tool.h"
+#include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "support/game_fixture.h"
 
@@ -198,6 +201,17 @@ TEST_F(MgrAudioTest, RandomPlayDrawsFromTheNamesAndRefusesNone) {
     EXPECT_FALSE(audio().IsPlaying("x")) << "a one-shot through MultPlay";
     EXPECT_EQ(audio().RandomPlay({}, false), nullptr);
     EXPECT_EQ(CountLogs("RandomPlay with no clip names"), 1);
+    // every name of a longer list comes up, the last one too, and nothing else
+    Clip("pip", 0.1f);
+    Random::Seed(5);
+    std::map<std::string, int> picked;
+    for (int i = 0; i < 60; ++i) {
+        AudioSource* s = audio().RandomPlay({"x", "tune", "pip"}, false);
+        ASSERT_NE(s, nullptr);
+        ++picked[s->gameObject().name()];
+    }
+    EXPECT_EQ(picked.size(), 3u);
+    for (const char* name : {"Audio:x", "Audio:tune", "Audio:pip"}) EXPECT_GT(picked[name], 5) << name;
 }
 
 TEST_F(MgrAudioTest, ThePlayScriptSeesNamedAndOneShotSounds) {
