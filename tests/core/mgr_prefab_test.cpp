@@ -94,6 +94,20 @@ TEST_F(PrefabTest, CreatePlacesTheCopyLocallyUnderAParentOrInTheWorld) {
     EXPECT_FALSE(called);
 }
 
+// A parent that goes while its child's template is still being read from a bundle gets no child, and
+// the copy does not turn up loose in the world instead.
+TEST_F(PrefabTest, AParentDestroyedWhileItsBundleLoadsGetsNoChild) {
+    UseBundles();
+    GameObject* parent = GameObject::Create("parent");
+    bool called = false;
+    App::MgrPrefab()->Create(parent, "greenreliefcar", Vec3{1, 2, 0}, [&](GameObject*) { called = true; });
+    DestroyImmediate(parent);
+    Run(0.1f);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Find("greenreliefcar"), nullptr);
+    EXPECT_FALSE(App::MgrBundle()->Contains("greenreliefcar")) << "the bundle is released all the same";
+}
+
 TEST_F(PrefabTest, CreateSpriteHandsOutTheTemplatesSpriteOnBothPaths) {
     std::shared_ptr<Sprite> got;
     App::MgrPrefab()->CreateSprite("greenreliefcar", [&](std::shared_ptr<Sprite> s) { got = s; });
