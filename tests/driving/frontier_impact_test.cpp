@@ -146,24 +146,25 @@ TEST_F(FrontierTest, OnlyThePlayersBodiesCount) {
 
 class ImpactAudiosTest : public GameTest {};
 
-// Bumping into the object sideways (a crate the truck pushes along) sounds; a resting touch, or a body
-// that is not the player's, is silent.
+// Bumping into the object sideways (a crate the truck pushes along, or backs into) sounds; a resting
+// touch, or a body that is not the player's, is silent.
 TEST_F(ImpactAudiosTest, CollisionPath) {
     struct Case {
         const char* tag;
-        float vx;
+        float x, vx;  // the truck starts at x (the crate is at 2) moving at vx
         bool sounds;
-    } cases[] = {{"Player", 4, true}, {"Player", 0, false}, {"Untagged", 4, false}};
+    } cases[] = {{"Player", 0, 4, true}, {"Player", 4, -4, true}, {"Player", 1, 0, false}, {"Untagged", 0, 4, false}};
     float y = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tag) + " " + std::to_string(c.vx));
         App::MgrAudio()->Stop("digger_hit");
         GameObject* crate = Box("Crate", {2, y}, {1, 1}, "Untagged", true);
         Add<ImpactAudios>(crate, [](ImpactAudios& a) { a.audiosName = "digger_hit"; });
-        GameObject* truck = Box("Truck", {c.vx > 0 ? 0.0f : 1.0f, y}, {1, 0.8f}, c.tag, true);
+        GameObject* truck = Box("Truck", {c.x, y}, {1, 0.8f}, c.tag, true);
         truck->GetComponent<Rigidbody2D>()->SetVelocity({c.vx, 0});
         Run(0.5f);
         EXPECT_EQ(App::MgrAudio()->IsPlaying("digger_hit"), c.sounds);
+        Run(1.0f);  // the sound ends and goes: a later case's sound is a new one, not this one restarted
         y += 5;
     }
 }
