@@ -172,6 +172,22 @@ TEST_F(BundleManagerTest, KeptBundleIsClearedWithWhatItGave) {
     EXPECT_FALSE(root);  // destroyed with its bundle
 }
 
+// A scene switch empties the table while an object is still on its way out of a held bundle: the load
+// ends quietly (an error here would fail every monkey run that switches scenes at that moment).
+TEST_F(BundleManagerTest, ClearingTheTableMidLoadEndsTheLoadQuietly) {
+    MgrBundle& m = *App::MgrBundle();
+    m.StartSequence(m.IE_LoadBundle("greenreliefcar"));
+    Run(0.1f);
+    ASSERT_TRUE(m.Contains("greenreliefcar"));
+    bool called = false;
+    auto arrived = [&](std::shared_ptr<Asset>) { called = true; };
+    m.StartSequence(m.IE_LoadAssetAsync("greenreliefcar", "greenreliefcar", arrived, true));
+    m.Clear(false);
+    Run(0.1f);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(BundleManagerTest, MissingBundleLogsOnceAndNeverAnswers) {
     MgrBundle& m = *App::MgrBundle();
     bool called = false;
