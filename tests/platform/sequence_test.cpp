@@ -129,6 +129,22 @@ TEST_F(SequenceTest, FirstStepRunsAtStartThenWaitsGameTime) {
     EXPECT_EQ(steps->log, (Log{"w.begin", "w.end"}));
 }
 
+// The game clock is a sum of frame times, which misses exact values by a hair more the longer the game
+// runs: a wait of 0.1 s is six frames of 1/60 s wherever it begins, never sometimes seven.
+TEST_F(SequenceTest, AGameTimeWaitLastsAsManyFramesWhereverItBegins) {
+    for (int start = 0; start < 60; ++start) {
+        SCOPED_TRACE("begun after " + std::to_string(start) + " frames");
+        World::Reset();
+        Steps* s = GameObject::Create("o")->AddComponent<Steps>();
+        World::Run(start / 60.0f);
+        s->StartSequence(s->Waits(0.1f, "w"));
+        World::Run(5.0f / 60.0f);
+        EXPECT_EQ(s->log.size(), 1u);
+        Frame();
+        EXPECT_EQ(s->log.size(), 2u);
+    }
+}
+
 TEST_F(SequenceTest, TimeScaleZeroFreezesGameWaitsNotRealtime) {
     steps->StartSequence(steps->Waits(0.1f, "w"));
     steps->StartSequence(steps->Realtime(0.1f));
