@@ -8,6 +8,7 @@
 
 #include "platform/core/object.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 
 namespace tt {
@@ -28,6 +29,12 @@ struct Recorder : Component {
     }
     void OnDisable() override { g_calls.push_back(label + ".disable"); }
     void OnDestroy() override { g_calls.push_back(label + ".destroy"); }
+};
+
+struct Stepper : Component {
+    TT_COMPONENT(Stepper)
+    int steps = 0;
+    void OnFixedStep() override { ++steps; }
 };
 
 Recorder* AddRecorder(GameObject* o, const std::string& label) {
@@ -61,6 +68,17 @@ TEST_F(ObjectTest, HooksRunInLifecycleOrder) {
     EXPECT_TRUE(g_calls.empty());  // deferred to the end of the frame
     Frame();
     EXPECT_EQ(g_calls, (Calls{"a.update", "a.disable", "a.destroy"}));
+}
+
+// A long stall (the tablet asleep, a slow file read) moves the game on by a third of a second at most,
+// and the frames after it run at the normal pace: no jump, and no fast motion to catch up.
+TEST_F(ObjectTest, AStallMovesTheGameOnALittleAndIsNotCaughtUp) {
+    Stepper* s = GameObject::Create("o")->AddComponent<Stepper>();
+    World::Frame(1.0f);
+    EXPECT_NEAR(Time::time(), Time::kMaxDeltaTime, 1e-4f);
+    s->steps = 0;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_LE(s->steps, 2) << "three frames of 1/60 s hold at most two physics steps of 1/50 s";
 }
 
 TEST_F(ObjectTest, InactiveObjectCreatesOnFirstActivation) {
