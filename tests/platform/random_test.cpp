@@ -71,11 +71,14 @@ TEST(RandomTest, DrawsStayInTheirRange) {
             ASSERT_LE(v, c.hi);
         }
     }
+    int upperHalf = 0;
     for (int i = 0; i < 2000; ++i) {
         float v = Random::value();
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v, 1.0f);
+        upperHalf += v > 0.5f;
     }
+    EXPECT_NEAR(upperHalf, 1000, 150) << "the draws spread over the whole range";
 }
 
 }  // namespace
