@@ -110,6 +110,7 @@ TEST_F(BundleTest, DamagedFilesAreRefused) {
         {"trailing bytes", good + "xyz", "3 stray bytes after the bundle"},
         {"a flipped byte", flipped, "checksum mismatch"},
         {"a newer format", patched(8, 2), "bundle format 2 is not supported"},
+        {"an older format (a download cached by an earlier build)", patched(8, 0), "bundle format 0 is not supported"},
         {"an unknown kind", patched(12, 7), "unknown bundle kind 7"},
         {"a huge name length", patched(16, 0xFFFFFFFFu), "bundle name length 4294967295 is out of range"},
         {"a huge JSON length", patched(20, 0xFFFFFFF0u), "truncated bundle: its header promises"},
