@@ -197,21 +197,25 @@ TEST_F(TweenTest, LoopingStylesNeverFinish) {
     struct Case {
         UITweener::Style style;
         float seconds, x;
+        bool reverse = false;
     };
     const Case cases[] = {
         {UITweener::Style::Loop, 0.75f, 7.5f},
         {UITweener::Style::Loop, 1.25f, 2.5f},      // started over
+        {UITweener::Style::Loop, 0.25f, 7.5f, true},  // played backwards: round from the end
         {UITweener::Style::PingPong, 1.0f, 10},
         {UITweener::Style::PingPong, 1.25f, 7.5f},  // on the way back
         {UITweener::Style::PingPong, 2.5f, 5},      // and out again
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.style)) + " at " + std::to_string(c.seconds));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.style)) + " at " + std::to_string(c.seconds) +
+                     (c.reverse ? " reversed" : ""));
         Clear();
         GameObject* o = GameObject::Create("o");
         auto* t = o->AddComponent<TweenPosition>();
         t->to = {10, 0, 0};
         t->style = c.style;
+        if (c.reverse) t->PlayReverse();
         bool finished = false;
         t->onFinished.push_back([&] { finished = true; });
         Run(c.seconds);
