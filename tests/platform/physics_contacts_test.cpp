@@ -60,6 +60,30 @@ TEST_F(PhysicsTest, ASolidContactEntersOnceStaysEachStepAndExitsOnce) {
     EXPECT_EQ(boxLog->lines.back(), "exit:Ground");
 }
 
+// What the last stay told its side about the other's motion.
+struct StayLog : Component {
+    TT_COMPONENT(StayLog)
+    Vec2 relativeVelocity{};
+    int stays = 0;
+    void OnCollisionStay2D(const Collision2D& c) override {
+        relativeVelocity = c.relativeVelocity;
+        ++stays;
+    }
+};
+
+TEST_F(PhysicsTest, AStayTellsEachSideHowTheOtherMovesPastIt) {
+    Resting r = MakeResting();
+    auto* toBox = Add<StayLog>(r.box);
+    auto* toGround = Add<StayLog>(r.ground);
+    Steps(30);
+    r.box->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});  // sliding to the right
+    Steps(2);
+    ASSERT_GT(toBox->stays, 0);
+    ASSERT_GT(toGround->stays, 0);
+    EXPECT_LT(toBox->relativeVelocity.x, -1) << "the ground goes by backwards";
+    EXPECT_GT(toGround->relativeVelocity.x, 1);
+}
+
 TEST_F(PhysicsTest, ATriggerOverlapEntersOnceStaysEachStepAndExitsOnce) {
     Physics2D::SetGravity({0, 0});
     GameObject* zone = StaticBox("Zone", {0, 0}, {1, 1}, true);
