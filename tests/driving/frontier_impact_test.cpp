@@ -189,6 +189,7 @@ TEST_F(ImpactAudiosTest, TriggerPath) {
         truck->GetComponent<Rigidbody2D>()->SetVelocity({0, c.vy});
         Run(0.3f);
         EXPECT_EQ(App::MgrAudio()->IsPlaying("digger_hit"), c.sounds);
+        Run(1.0f);  // as above: each case's sound is its own
         x += 10;
     }
 }
