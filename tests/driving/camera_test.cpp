@@ -156,6 +156,25 @@ TEST_F(CameraStretchZoneTest, OnlyThePlayersVehicleCounts) {
     }
 }
 
+// A map whose camera has no limits set (both corners at 0, 0) lets it go wherever the truck goes.
+TEST_F(MapCameraTest, CameraFollowWithoutLimitsGoesWhereverTheTargetGoes) {
+    GameObject* camObj = GameObject::Create("Side Camera");
+    Camera* c = camObj->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = 5;
+    c->SetAspect(16.0f / 9.0f);
+    GameObject* target = GameObject::Create("Target");
+    target->transform().SetPosition({100, -30, 0});
+    auto made = std::make_unique<CameraFollow>();
+    made->_Target = target;
+    made->_XSmooth = 2;
+    made->_YSmooth = 2;
+    camObj->AddComponent(std::move(made));
+    Run(0.6f);
+    EXPECT_NEAR(camObj->transform().position().x, 100, 1e-4);
+    EXPECT_NEAR(camObj->transform().position().y, -30, 1e-4);
+}
+
 TEST_F(MapCameraTest, CameraFollowEasesInThenTracksInsideWidenedLimits) {
     GameObject* camObj = GameObject::Create("Side Camera");
     Camera* c = camObj->AddComponent<Camera>();
