@@ -137,6 +137,7 @@ TEST(PlayScriptCases, ABadTableOrAMissingChoiceIsRefusedWithTheReason) {
          "t.play:1: set CarName $truck: '$truck' is no column of the cases (there are none)"},
         // a value is put in before the command is checked
         {"cases s\ncase slow ten\nwait $s\n", "slow", "t.play:3: wait ten: expected: wait SECONDS"},
+        {"cases s\ncase back -1\nwait $s\n", "back", "t.play:3: wait -1: expected: wait SECONDS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
