@@ -56,7 +56,8 @@ void SpringBoard::OnStart() {
         if (c.gameObject.get() == s->floor.get()) {
             s->playerCar.Reset(PlayerCar());
             s->isbond = true;
-        } else if (c.gameObject->CompareTag(kWheelTag) && c.rigidbody && c.rigidbody->velocity().y < -5) {
+        } else if (c.gameObject->CompareTag(kWheelTag) && c.relativeVelocity.y < -5) {
+            // the speed of the landing: the wheel's own velocity is already the one after it
             PlayClip(clips::spring_hit);
         }
     });

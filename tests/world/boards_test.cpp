@@ -248,5 +248,29 @@ TEST_F(SpringTest, ALevelTruckPressingThePlateDownIsThrownAndGetsControlBackAtHa
     EXPECT_FALSE(truck.car->isBound);
 }
 
+// A wheel that lands hard on the plate bonks; one that rolls or drops gently onto it is quiet.
+TEST_F(SpringTest, AWheelLandingHardOnThePlateBonks) {
+    const struct {
+        float vy;
+        bool bonks;
+    } cases[] = {{-9, true}, {-2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vy);
+        World::Reset();
+        AudioMixer::ResetForTests();
+        Build();
+        Run(2);  // the plate at rest
+        GameObject* wheel = MakeBox("Wheel", {0, 1.4f}, {0.5f, 0.5f}, nullptr, "Wheel");
+        Add<Rigidbody2D>(wheel, [](Rigidbody2D& b) { b.gravityScale = 0; });
+        wheel->GetComponent<Rigidbody2D>()->SetVelocity({0, c.vy});
+        bool bonked = false;
+        for (int i = 0; i < 30; ++i) {
+            Frame();
+            bonked = bonked || Playing("spring_hit");
+        }
+        EXPECT_EQ(bonked, c.bonks);
+    }
+}
+
 }  // namespace
 }  // namespace tt
