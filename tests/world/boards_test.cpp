@@ -248,6 +248,29 @@ TEST_F(SpringTest, ALevelTruckPressingThePlateDownIsThrownAndGetsControlBackAtHa
     EXPECT_FALSE(truck.car->isBound);
 }
 
+// The plate pressed down throws a truck standing on its wheels, never one lying on its side or roof.
+TEST_F(SpringTest, OnlyATruckStandingOnItsWheelsIsThrown) {
+    const struct {
+        float tilt;
+        bool thrown;
+    } cases[] = {{0, true}, {8, true}, {60, false}, {180, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tilt);
+        World::Reset();
+        AudioMixer::ResetForTests();
+        Build();
+        Truck truck = MakeTruck({0, 2}, false);
+        truck.head->transform().SetEulerAngles({0, 0, c.tilt});
+        Frame();
+        // what the plate's floor contact sets when the pressed plate meets it under this truck
+        spring->playerCar.Reset(truck.car);
+        spring->isbond = true;
+        Frame();
+        EXPECT_EQ(Playing("spring_boing"), c.thrown);
+        EXPECT_EQ(truck.car->_controlState == Car::ControlState::LoseControl, c.thrown);
+    }
+}
+
 // A wheel that lands hard on the plate bonks; one that rolls or drops gently onto it is quiet.
 TEST_F(SpringTest, AWheelLandingHardOnThePlateBonks) {
     const struct {
