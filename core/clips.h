@@ -63,6 +63,7 @@ namespace tt::clips {
     X(machine_over) \
     X(machine_rollers_loop) \
     X(machine_start) \
+    X(machine_suck) \
     X(machine_up) \
     X(machine_wheels_up) \
     X(magnet_move) \

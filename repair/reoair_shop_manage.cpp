@@ -11,6 +11,7 @@
 #include "platform/data/settings.h"
 #include "platform/physics/physics2d.h"
 #include "platform/ui/ui_tween.h"
+#include "repair/cleaner.h"
 #include "repair/gasoline.h"
 #include "repair/paint_brush.h"
 #include "repair/robot_arm.h"
@@ -95,8 +96,16 @@ void ReoairShopManage::PlaceWreck() {
                           TwoArmSetting(_scrapCarMessages ? _scrapCarMessages->coverPoint : nullptr,
                                         _scrapCarMessages ? _scrapCarMessages->lightPoint : nullptr));
             break;
+        case ScrapCarName::LuxuryCarA:
+        case ScrapCarName::SportsCarB:
+            StartSequence("JamSetting",
+                          JamSetting(_scrapCarMessages ? (_scrapCarName == ScrapCarName::LuxuryCarA
+                                                              ? _scrapCarMessages->coverPoint
+                                                              : _scrapCarMessages->lightPoint)
+                                                       : nullptr));
+            break;
         default:
-            // the kinds that meet the cleaner, the suckers and the flowerpot arm have no stations here yet
+            // the kinds that meet the suckers and the flowerpot arm have no stations here yet
             LogError("ReoairShopManage: no stations for the wreck kind " + Codec<ScrapCarName>::Text(_scrapCarName));
             break;
     }
@@ -115,6 +124,21 @@ Sequence ReoairShopManage::TwoArmSetting(Ref<GameObject> first, Ref<GameObject> 
     if (rightArm) rightArm->StartSequence("RobotArmRefresh", rightArm->RobotArmRefresh());
     co_await Wait(1);
     if (leftArm) leftArm->StartSequence("RobotArmRefresh", leftArm->RobotArmRefresh());
+    CallRepeating("BrushCome", 1, 1, [this] { BrushCome(); });
+}
+
+// The kinds with jam: the left arm takes the old part while the cleaner sucks the jam away.
+Sequence ReoairShopManage::JamSetting(Ref<GameObject> part) {
+    co_await Wait(0.5f);
+    if (part) part->SetActive(true);
+    if (_scrapCarMessages && _scrapCarMessages->jamPoint) _scrapCarMessages->jamPoint->SetActive(true);
+    if (leftArm) leftArm->StartSequence("RobotArmRefresh", leftArm->RobotArmRefresh());
+    co_await Wait(1);
+    if (cleaner) cleaner->SetActive(true);
+    if (hose) hose->SetActive(true);
+    co_await Wait(0.5f);
+    if (Cleaner* machine = cleaner ? cleaner->GetComponent<Cleaner>() : nullptr) machine->CleanerCome();
+    else LogError("ReoairShopManage: field 'cleaner' has no Cleaner; the jam stays and the car is never painted");
     CallRepeating("BrushCome", 1, 1, [this] { BrushCome(); });
 }
 

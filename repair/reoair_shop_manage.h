@@ -59,6 +59,7 @@ class ReoairShopManage : public Component {
     void ChooseKind();
     void PlaceWreck();
     Sequence TwoArmSetting(Ref<GameObject> first, Ref<GameObject> second);
+    Sequence JamSetting(Ref<GameObject> part);
     void BrushCome();
     void WheelDockLeave();
     Sequence GasolineCome();
