@@ -30,11 +30,12 @@ class CleanerTest : public GameTest {
         own->isTrigger = true;
         machine->AddComponent<DragObject>();
         cleaner = machine->AddComponent<Cleaner>();
-        cleaner->workPos = {1, 2};
+        cleaner->workPos = {1, 3};
         shop->cleaner.Reset(machine);
 
         site = GameObject::Create("JamPosition");
-        site->transform().SetLocalPosition({1, 0, 0});
+        site->transform().SetLocalPosition({1, 1, 0});
+        site->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);  // as on the lifted wreck
         site->AddComponent<BoxCollider2D>()->isTrigger = true;
         jam = GameObject::Create("ExpireJam");
         jam->SetParent(site, false);
@@ -57,6 +58,15 @@ class CleanerTest : public GameTest {
         cleaner->CleanerCome();
         Run(1.6f);
         ASSERT_EQ(cleaner->_cleanerState, Cleaner::CleanerState::Free);
+    }
+    // As a finger drags it: a little each frame.
+    void SlideTo(Vec2 to) {
+        const Vec3 from = At();
+        for (int i = 1; i <= 30; ++i) {
+            const float f = static_cast<float>(i) / 30;
+            machine->transform().SetLocalPosition({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f, 0});
+            Frame();
+        }
     }
     Vec3 At() const { return machine->transform().localPosition(); }
 
@@ -96,15 +106,13 @@ TEST_F(CleanerTest, ATapOnTheJamWhileTheCleanerComesInDoesNothingAndTheJamStaysT
 TEST_F(CleanerTest, TouchedTheJamDraggedOffAndReleasedStillCleans) {
     Ready();
     Press(true);
-    machine->transform().SetLocalPosition({1, 0, 0});
-    Run(0.1f);
+    SlideTo({1, 1});
     ASSERT_EQ(cleaner->_cleanerState, Cleaner::CleanerState::Work);
-    machine->transform().SetLocalPosition({7, 6.2f, 0});
-    Run(0.1f);
+    SlideTo({7, 6.2f});
     Press(false);
     Run(0.05f);
     EXPECT_FALSE(markerRef);
-    Run(0.6f);
+    Run(0.7f);
     EXPECT_NEAR(At().x, 1, 1e-3);
 }
 
