@@ -129,6 +129,7 @@ inline constexpr ClipFamily male_oh{"male_oh_", 6};
 inline constexpr ClipFamily chime_shine{"chime_shine_", 3};
 inline constexpr ClipFamily item_click{"item_click_", 2, 3};  // the tapped item's two clicks, 3 and 4
 inline constexpr ClipFamily monster{"monster_", 4};
+inline constexpr ClipFamily sucker_{"sucker_", 2};
 
 #define TT_CLIP_NAME(name) name,
 #define TT_NAMED_CLIP_NAME(constant, name) constant,
@@ -136,6 +137,6 @@ inline constexpr const char* kAll[] = {TT_CODE_CLIPS(TT_CLIP_NAME) TT_CODE_CLIPS
 #undef TT_NAMED_CLIP_NAME
 #undef TT_CLIP_NAME
 inline constexpr ClipFamily kFamilies[] = {engin_rev, m_aha, aou, engine_start_, award_0, oil_water_bubble_,
-                                           open_mouth, male_oh, chime_shine, item_click, monster};
+                                           open_mouth, male_oh, chime_shine, item_click, monster, sucker_};
 
 }  // namespace tt::clips
