@@ -15,6 +15,7 @@
 #include "repair/gasoline.h"
 #include "repair/paint_brush.h"
 #include "repair/robot_arm.h"
+#include "repair/suckers.h"
 #include "repair/wheel_change.h"
 
 namespace tt {
@@ -104,9 +105,9 @@ void ReoairShopManage::PlaceWreck() {
                                                               : _scrapCarMessages->lightPoint)
                                                        : nullptr));
             break;
-        default:
-            // the kinds that meet the suckers and the flowerpot arm have no stations here yet
-            LogError("ReoairShopManage: no stations for the wreck kind " + Codec<ScrapCarName>::Text(_scrapCarName));
+        case ScrapCarName::LuxuryCarB:
+        case ScrapCarName::SportsCarC:
+            StartSequence("RoofSetting", RoofSetting());
             break;
     }
     if (Rigidbody2D* body = car->GetComponent<Rigidbody2D>()) body->SetBodyType(RigidbodyType2D::Kinematic);
@@ -140,6 +141,40 @@ Sequence ReoairShopManage::JamSetting(Ref<GameObject> part) {
     if (Cleaner* machine = cleaner ? cleaner->GetComponent<Cleaner>() : nullptr) machine->CleanerCome();
     else LogError("ReoairShopManage: field 'cleaner' has no Cleaner; the jam stays and the car is never painted");
     CallRepeating("BrushCome", 1, 1, [this] { BrushCome(); });
+}
+
+// The kinds with a flowerpot and a roof: the flowerpot arm takes the pot, the lifter pulls the roof
+// off, then the right arm takes the last old part.
+Sequence ReoairShopManage::RoofSetting() {
+    co_await Wait(0.5f);
+    if (_scrapCarMessages && _scrapCarMessages->flowerPoint) _scrapCarMessages->flowerPoint->SetActive(true);
+    co_await Wait(0.01f);
+    if (flowerPotArm) flowerPotArm->StartSequence("RobotArmRefresh", flowerPotArm->RobotArmRefresh());
+    CallRepeating("SuckersCome", 1, 1, [this] { SuckersCome(); });
+}
+
+void ReoairShopManage::SuckersCome() {
+    if (!_scrapCarMessages || _scrapCarMessages->flowerPoint) return;
+    CancelCall("SuckersCome");
+    if (SuckersControl* lifter = suckers ? suckers->GetComponent<SuckersControl>() : nullptr)
+        lifter->StartSequence("SuckersComeIn", lifter->SuckersComeIn());
+    else LogError("ReoairShopManage: field 'suckers' has no SuckersControl; the roof stays and the car is never painted");
+    if (_scrapCarMessages->roofPoint) _scrapCarMessages->roofPoint->SetActive(true);
+    CallRepeating("RightArmCome", 1, 1, [this] { RightArmCome(); });
+}
+
+void ReoairShopManage::RightArmCome() {
+    if (!_scrapCarMessages || _scrapCarMessages->roofPoint) return;
+    CancelCall("RightArmCome");
+    CallLater("RightArmDelayCome", 2, [this] {
+        if (rightArm) rightArm->StartSequence("RobotArmRefresh", rightArm->RobotArmRefresh());
+        if (_scrapCarMessages) {
+            Ref<GameObject>& last = _scrapCarName == ScrapCarName::SportsCarC ? _scrapCarMessages->doorPoint
+                                                                              : _scrapCarMessages->coverPoint;
+            if (last) last->SetActive(true);
+        }
+        CallRepeating("BrushCome", 1, 1, [this] { BrushCome(); });
+    });
 }
 
 bool ReoairShopManage::RemovalDone() const {

@@ -60,6 +60,9 @@ class ReoairShopManage : public Component {
     void PlaceWreck();
     Sequence TwoArmSetting(Ref<GameObject> first, Ref<GameObject> second);
     Sequence JamSetting(Ref<GameObject> part);
+    Sequence RoofSetting();
+    void SuckersCome();
+    void RightArmCome();
     void BrushCome();
     void WheelDockLeave();
     Sequence GasolineCome();

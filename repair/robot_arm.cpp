@@ -13,9 +13,11 @@
 #include "platform/data/registry.h"
 #include "platform/physics/physics2d.h"
 #include "platform/render/camera.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "repair/new_object.h"
 #include "repair/reoair_shop_manage.h"
+#include "world/flowerpot.h"
 
 namespace tt {
 namespace {
@@ -150,7 +152,7 @@ void RobotArmControl::OnHandPress(bool down) {
     // the old part during the hold has already sent the arm to work.
     if (!m_pressedWhileFree || _robotArmState != RobotArmState::Free) return;
     m_pressedWhileFree = false;
-    if (targetPosition && newObject) {
+    if (targetPosition && (newObject || FlowerpotJob())) {
         if (auto* onSite = targetPosition->GetComponent<OldObjectOnPress>()) onSite->SetEnabled(false);
         if (auto* siteCollider = targetPosition->GetComponent<Collider2D>()) siteCollider->SetEnabled(false);
         _robotArmState = RobotArmState::Work;
@@ -158,8 +160,12 @@ void RobotArmControl::OnHandPress(bool down) {
         // no site touched, or nothing in the hand to fit there: a miss
         _robotArmState = RobotArmState::Hide;
     }
-    // The flowerpot jobs take their own way back (with the flowerpot arm); every part here is fitted.
-    StartSequence("RobotArmReturn", RobotArmReturn());
+    GoBack();
+}
+
+void RobotArmControl::GoBack() {
+    if (FlowerpotJob()) StartSequence("RobotArmRecovery", RobotArmRecovery());
+    else StartSequence("RobotArmReturn", RobotArmReturn());
 }
 
 // ------------------------------------------------------------------------------------- every frame
@@ -320,7 +326,61 @@ Sequence RobotArmControl::RobotArmAutomation(Ref<GameObject> targetT, Vec2 targe
     const float reach = (dis - kHandNear) * 0.5f;
     if (handPoint) TweenPosition::Begin(*handPoint, reach, {kHandX, dis, handPoint->transform().localPosition().z});
     co_await Wait(reach + 0.1f);
-    StartSequence("RobotArmReturn", RobotArmReturn());
+    GoBack();
+}
+
+Sequence RobotArmControl::RobotArmRecovery() {
+    SetHandCollider(false);
+    const float z = handPoint ? handPoint->transform().localPosition().z : 0;
+    if (_robotArmState == RobotArmState::Hide) {
+        // let go in the air: the hand closes on nothing and comes back ready
+        HandCatchObject(handCatchAngle);
+        co_await Wait(0.1f);
+        if (handPoint) TweenPosition::Begin(*handPoint, 0.6f, {kHandX, kHandNear, z});
+        Turn(bigArm, 90, 0.6f);
+        co_await Wait(0.4f);
+        App::MgrAudio()->MultPlay(clips::robot_hand_move_1, 1, 0.6f);
+        co_await Wait(0.2f);
+        Turn(middleArm, 70, 0.8f);
+        co_await Wait(0.8f);
+        Turn(wholeHand, 90, 0.2f);
+        co_await Wait(0.2f);
+        _robotArmState = RobotArmState::Free;
+        SetHandCollider(true);
+        if (_dragObject) _dragObject->m_Transform = handPoint;
+        co_return;
+    }
+    if (_robotArmState != RobotArmState::Work) co_return;
+    HandFullOpen();
+    Ref<GameObject> site = targetPosition;
+    if (site)
+        if (GameObject* marker = site->FindChild("Point")) Destroy(marker);
+    co_await Wait(0.1f);
+    Turn(bigArm, flowerAngle.x, 0.6f);
+    Turn(middleArm, flowerAngle.y, 0.6f);
+    if (handPoint) TweenPosition::Begin(*handPoint, 0.6f, {kHandX, 3.66f, z});
+    Turn(wholeHand, flowerAngle.z, 0.2f);
+    co_await Wait(0.6f);
+    if (hand.size() > 2 && hand[2])
+        if (auto* finger = hand[2]->GetComponent<SpriteRenderer>()) finger->sortingOrder = 46;
+    HandCatchObject(136);
+    App::MgrAudio()->MultPlay(clips::robot_arm_move_2, 1, 1);
+    co_await Wait(0.4f);
+    Ref<GameObject> pot = site ? site->FindChild("Flowerpot") : nullptr;
+    if (pot)
+        if (auto* flowerpot = pot->GetComponent<Flowerpot>()) flowerpot->FlowerpotChange();
+    co_await Wait(0.1f);
+    if (pot) pot->SetParent(spawn.get(), true);  // the arm carries it away
+    co_await Wait(0.1f);
+    if (handPoint) TweenPosition::Begin(*handPoint, 0.7f, {kHandX, kHandNear, z});
+    co_await Wait(0.7f);
+    Turn(wholeHand, 60, 0.2f);
+    co_await Wait(0.2f);
+    Turn(middleArm, 0, 0.8f);
+    co_await Wait(0.8f);
+    Turn(bigArm, 30, 0.8f);
+    co_await Wait(0.4f);
+    TweenPosition::Begin(gameObject(), 1, {transform().localPosition().x, 13, transform().localPosition().z});
 }
 
 // ------------------------------------------------------------------------------------- the old part
@@ -345,7 +405,8 @@ void OldObjectOnPress::OnStart() {
 void OldObjectOnPress::OnOldObjectClick() {
     RobotArmControl* arm = _robotArmControl.get();
     if (!isActiveAndEnabled() || !arm || arm->_robotArmState != RobotArmControl::RobotArmState::Free) return;
-    if (!arm->heldPart()) return;  // nothing to fit: the arm has to fetch a part first
+    // nothing to fit: the arm has to fetch a part first (the flowerpot arm takes the pot itself)
+    if (!arm->heldPart() && !arm->FlowerpotJob()) return;
     App::MgrTool()->TweenPress(oldObject.get(), 0.2f, 1.2f);
     if (auto* own = GetComponent<Collider2D>()) own->SetEnabled(false);
     if (auto* part = oldObject->GetComponent<Collider2D>()) part->SetEnabled(false);

@@ -51,6 +51,8 @@ class RobotArmControl : public Component, public LongPressHandler {
     // --- operations
     Sequence RobotArmRefresh();
     Sequence RobotArmReturn();
+    // The flowerpot jobs' way back: a miss makes the hand ready again, a hit carries the pot away.
+    Sequence RobotArmRecovery();
     Sequence RobotArmAutomation(Ref<GameObject> targetT, Vec2 targetP, float dis);
     void HandFullOpen();
     void HandClench();
@@ -59,11 +61,13 @@ class RobotArmControl : public Component, public LongPressHandler {
     CatchObject catchObject() const { return _catchObject; }
     const std::string& siteName() const { return eventTriggerName; }
     GameObject* heldPart() const { return newObject.get(); }
+    bool FlowerpotJob() const { return _catchObject == CatchObject::LCB_Flowerpot || _catchObject == CatchObject::SPC_Flowerpot; }
 
     static constexpr float kHandNear = 1.9f, kHandFar = 4.9f, kHandX = 0.045f;
 
  private:
     void SetUpJob();
+    void GoBack();
     void OnHandPress(bool down);
     void RangeRule();
     void Steer();
