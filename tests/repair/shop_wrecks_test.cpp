@@ -6,6 +6,7 @@
 #include "platform/anim/animation.h"
 #include "platform/physics/physics2d.h"
 #include "platform/render/render.h"
+#include "repair/new_object.h"
 #include "repair/robot_arm.h"
 #include "repair/scrap_car_messages.h"
 #include "support/game_fixture.h"
@@ -118,6 +119,27 @@ TEST_P(ShopWreckTest, EveryJobOfTheKindHasItsSiteMarkerAndPart) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShopWreckTest, ::testing::ValuesIn(kWrecks),
                          [](const auto& info) { return std::string(info.param.tmpl).substr(18); });
+
+// The parts of the wrecks with jam, flowerpots and roofs: each arm brings one that fits itself.
+TEST_F(GameTest, TheArmsCarryTheNewCoversLampAndDoorOfTheLaterWrecks) {
+    struct Part { int tool; const char* name; NewObjectManage::NewObjectKind kind; };
+    const Part parts[] = {{2, "LCA_BackCover_New", NewObjectManage::NewObjectKind::Cover},
+                          {3, "LCB_FrontCover_New", NewObjectManage::NewObjectKind::Cover},
+                          {10, "SPB_BackLight_New", NewObjectManage::NewObjectKind::Light},
+                          {11, "SPC_Door_New", NewObjectManage::NewObjectKind::Other}};
+    auto arm = Resources::Load<Template>("Prefabs/Repair/RobotArm");
+    ASSERT_TRUE(arm);
+    const auto& tools = arm->root().GetComponent<RobotArmControl>()->tools;
+    ASSERT_EQ(tools.size(), 12u);
+    for (const Part& p : parts) {
+        ASSERT_TRUE(tools[p.tool]) << p.name;
+        EXPECT_EQ(tools[p.tool]->root().name(), p.name);
+        auto* part = tools[p.tool]->root().GetComponent<NewObjectManage>();
+        ASSERT_TRUE(part) << p.name;
+        EXPECT_EQ(part->_newObjectKind, p.kind) << p.name;
+        EXPECT_TRUE(tools[p.tool]->root().GetComponent<SpriteRenderer>()->sprite) << p.name;
+    }
+}
 
 }  // namespace
 }  // namespace tt
