@@ -1,12 +1,13 @@
 // The drawing order of the real maps: in both runs of every map, nothing of the map is drawn over the
-// vehicle or the wreck except deliberate covers (the station's front wall, the hints); every vehicle
-// and wreck draws on the play field's own layer.
+// vehicle or the wreck except deliberate covers (the station's front wall, the hints, the goods basket);
+// every vehicle and wreck draws on the play field's own layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <string>
 
+#include "components/effects.h"
 #include "components/hints.h"
 #include "driving/maintenance_station.h"
 #include "driving/map_support.h"
@@ -23,9 +24,10 @@ bool Below(const GameObject& o, const Ref<GameObject>& root) {
     return false;
 }
 
-// Covers the map means to draw over a vehicle.
+// Covers the map means to draw over a vehicle (the goods basket is kept in a corner of the view).
 bool DeliberateCover(const GameObject& o) {
-    return o.GetComponentInParent<MaintenanceStation>() || o.GetComponentInParent<FingerTipClick>();
+    return o.GetComponentInParent<MaintenanceStation>() || o.GetComponentInParent<FingerTipClick>() ||
+           o.GetComponentInParent<ViewAnchor>();
 }
 
 TEST_P(MapLayersTest, OnlyDeliberateCoversAreDrawnOverTheVehicles) {
