@@ -1,5 +1,7 @@
 #include "app/play_script.h"
 
+#include "app/vehicle_sanity.h"
+
 #include <algorithm>
 #include <cctype>
 #include <algorithm>
@@ -298,7 +300,8 @@ std::optional<PlayScript> ParsePlayScript(const std::string& text, const std::st
     return script;
 }
 
-PlayRunner::PlayRunner(StepFn step, float frameSeconds) : m_step(std::move(step)), m_frameSeconds(frameSeconds) {
+PlayRunner::PlayRunner(StepFn step, float frameSeconds)
+    : m_step(std::move(step)), m_frameSeconds(frameSeconds), m_frameCheck(CheckVehicleSanity) {
     m_logListener = AddLogListener([this](LogLevel, const std::string& line) { m_logLines.push_back(line); });
 }
 
@@ -315,8 +318,15 @@ int PlayRunner::FramesFor(float seconds) const {
     return frames >= double(INT32_MAX) ? INT32_MAX : static_cast<int>(std::max(0.0, frames));
 }
 
+bool PlayRunner::Step() {
+    if (!m_fault.empty()) return false;
+    m_step();
+    if (m_frameCheck) m_fault = m_frameCheck();
+    return m_fault.empty();
+}
+
 void PlayRunner::Frames(int n) {
-    for (int i = 0; i < n; ++i) m_step();
+    for (int i = 0; i < n && Step(); ++i) {}
 }
 
 GameObject* PlayRunner::ResolveObject(const std::string& target, std::string& why) {
@@ -521,7 +531,7 @@ bool PlayRunner::Execute(const PlayCommand& c, std::string& why) {
         int frames = FramesFor(limit);
         for (int i = 0; i <= frames; ++i) {
             if (Holds(cond, why)) return true;
-            if (i < frames) m_step();
+            if (i < frames && !Step()) return false;
         }
         why = "still not after " + std::to_string(limit) + " s: " + why;
         return false;
@@ -605,7 +615,9 @@ bool PlayRunner::Execute(const PlayCommand& c, std::string& why) {
 bool PlayRunner::Run(const PlayScript& script, std::string& failure) {
     for (const auto& c : script.commands) {
         std::string why;
-        if (!Execute(c, why)) {
+        bool done = Execute(c, why);
+        if (!m_fault.empty()) why = m_fault;
+        if (!done || !m_fault.empty()) {
             failure = script.file + ":" + std::to_string(c.line) + ": " + c.text + ": " + why;
             if (!script.caseName.empty()) failure += " (case " + script.caseName + ")";
             return false;

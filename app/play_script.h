@@ -76,6 +76,11 @@ class PlayRunner {
     // the UI toolkit installs it. Returning nothing falls back to the main camera.
     static void SetPointLocator(std::function<std::optional<Vec2>(GameObject&)> locator);
 
+    // What the runner checks after every frame: empty when all is well, otherwise why the run fails.
+    // The vehicle's sanity (app/vehicle_sanity.h) by default; null checks nothing.
+    using FrameCheck = std::function<std::string()>;
+    void SetFrameCheck(FrameCheck check) { m_frameCheck = std::move(check); }
+
     // --- pieces the monkey and tests use too
     // The object a TARGET names (null if none).
     static GameObject* ResolveObject(const std::string& target, std::string& why);
@@ -86,11 +91,15 @@ class PlayRunner {
 
  private:
     bool Execute(const PlayCommand& c, std::string& why);
+    // One frame, then the frame check; false once a check has failed (no frame runs after that).
+    bool Step();
     void Frames(int n);
     int FramesFor(float seconds) const;
 
     StepFn m_step;
     float m_frameSeconds;
+    FrameCheck m_frameCheck;
+    std::string m_fault;  // what the frame check found, once it found anything
     int m_logListener = 0;
     std::vector<std::string> m_logLines;
 };
