@@ -407,8 +407,17 @@ TEST_F(SettingsTest, FailingWritesWarnOncePerStreakAndLastTheSession) {
     }
 }
 
+// The number of kill trials: 200 in the suite, TT_KILL_TRIALS for a longer run (scripts/soak runs 1,000).
+int KillTrials() {
+    const char* asked = std::getenv("TT_KILL_TRIALS");
+    if (!asked || !*asked) return 200;
+    char* end = nullptr;
+    long n = std::strtol(asked, &end, 10);
+    return (*end || n < 1 || n > 1000000) ? 200 : static_cast<int>(n);
+}
+
 TEST_F(SettingsTest, WritesThatReturnedSurviveSigkill) {
-    constexpr int kTrials = 200;
+    const int kTrials = KillTrials();
     const unsigned seed = 20240611;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
