@@ -37,9 +37,13 @@ class TableReader {
         }
         for (const char* key : keys)
             if (!entry.contains(key)) Fault(where, "field '" + std::string(key) + "' is missing");
-        for (const auto& [key, value] : entry.items())
+        // by name, not a structured binding: clang before 16 cannot capture one in a lambda, and the
+        // fuzz build is clang's
+        for (const auto& item : entry.items()) {
+            const std::string& key = item.key();
             if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
                 Fault(where, "unknown field '" + key + "'");
+        }
         return true;
     }
     bool entryFailed() const { return m_entryFailed; }
