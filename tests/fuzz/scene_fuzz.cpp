@@ -3,6 +3,8 @@
 // it accepts too.
 #include "tests/fuzz/fuzz_support.h"
 
+#include <nlohmann/json.hpp>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tt::fuzz::Prepare();
     auto first = tt::LoadSceneFromString(tt::fuzz::Bytes(data, size), "data/scenes/fuzz.json", "fuzz");

@@ -2,6 +2,8 @@
 // template is copied (what Instantiate does first) and saved and read back, which must succeed.
 #include "tests/fuzz/fuzz_support.h"
 
+#include <nlohmann/json.hpp>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tt::fuzz::Prepare();
     auto r = tt::LoadTemplateFromString(tt::fuzz::Bytes(data, size), "data/resources/Prefabs/fuzz.json",
