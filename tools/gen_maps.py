@@ -101,12 +101,12 @@ def on_line(a, b, c):
     return abs((b[1] - a[1]) * (c[0] - b[0]) - (c[1] - b[1]) * (b[0] - a[0])) < 1e-9
 
 
-def terrain_points(spec, what):
+def terrain_points(desc, what):
     """The terrain's points: the path's [x, y] as written, its curves sampled, but for the samples that
     lie on the line of their neighbours (along a flat, at the middle of a slope) and so add nothing."""
-    step = num(field(spec, "step", what), what + ", step")
+    step = num(field(desc, "step", what), what + ", step")
     out = []  # (node of the point, x, y, y unrounded, sampled)
-    for n, item in enumerate(field(spec, "path", what).items):
+    for n, item in enumerate(field(desc, "path", what).items):
         v = item.value
         where = f"{what}, path item {n}"
         if isinstance(v, fj.Array):
@@ -133,18 +133,18 @@ def terrain_points(spec, what):
 
 # ============================================================================================== rows
 
-def row_objects(spec, camera, what):
+def row_objects(desc, camera, what):
     """A row of `count` tiles laid edge to edge at depth z, each placed and scaled so that from the
     camera it looks as it would at depth 0: k = (z - camera z) / -camera z."""
-    template = text(field(spec, "template", what), what)
-    name = text(field(spec, "name", what), what)
-    count = num(field(spec, "count", what), what)
-    x0 = num(field(spec, "x", what), what)
-    width = num(field(spec, "width", what), what)
-    y = num(field(spec, "y", what), what)
-    znode = field(spec, "z", what)
+    template = text(field(desc, "template", what), what)
+    name = text(field(desc, "name", what), what)
+    count = num(field(desc, "count", what), what)
+    x0 = num(field(desc, "x", what), what)
+    width = num(field(desc, "width", what), what)
+    y = num(field(desc, "y", what), what)
+    znode = field(desc, "z", what)
     z = num(znode, what)
-    scale = num(field(spec, "scale", what), what)
+    scale = num(field(desc, "scale", what), what)
     cam_y, cam_z = camera
     k = (z - cam_z) / -cam_z
     s = rounded(scale * k)
@@ -231,14 +231,14 @@ def generate(map_name):
     scene_file = os.path.join(REPO, "data", "scenes", map_name + ".json")
     what = f"data/mapgen/{map_name}.json"
     with open(spec_file, encoding="utf-8") as f:
-        spec = fj.parse(f.read()).root
+        desc = fj.parse(f.read()).root
     with open(scene_file, encoding="utf-8") as f:
         scene = fj.parse(f.read())
-    if (t := spec.get("terrain")) is not None:
+    if (t := desc.get("terrain")) is not None:
         obj = find_root(scene, text(field(t, "object", what), what), what)
         set_points(obj, terrain_points(t, what + ", terrain"), map_name, what)
-    if (rows := spec.get("rows")) is not None:
-        cam = field(spec, "camera", what)
+    if (rows := desc.get("rows")) is not None:
+        cam = field(desc, "camera", what)
         camera = (num(cam.items[0].value, what), num(cam.items[1].value, what))
         for n, r in enumerate(rows.items):
             where = f"{what}, row {n}"

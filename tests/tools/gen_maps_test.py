@@ -56,9 +56,9 @@ class TerrainTest(unittest.TestCase):
 
 class RowTest(unittest.TestCase):
     def test_tiles_edge_to_edge_as_seen_from_the_camera(self):
-        spec = fj.parse('{"template": "Prefabs/T", "name": "Far", "count": 3, "x": -60, "width": 19.9,'
+        desc = fj.parse('{"template": "Prefabs/T", "name": "Far", "count": 3, "x": -60, "width": 19.9,'
                         ' "y": -3.3, "z": 160, "scale": 1}').root
-        name, objects = gm.row_objects(spec, (3.5, -114.5), "test")
+        name, objects = gm.row_objects(desc, (3.5, -114.5), "test")
         self.assertEqual(name, "Far")
         values = [fj.value_of(o) for o in objects]
         self.assertEqual([v["name"] for v in values], ["Far 0", "Far 1", "Far 2"])
