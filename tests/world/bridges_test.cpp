@@ -10,17 +10,7 @@
 namespace tt {
 namespace {
 
-class BridgeTest : public GameTest {
- protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        Camera* camera = MakeMainCamera({0, 0}, 8);
-        follow = camera->gameObject().AddComponent<FollowTarget>();
-        follow->horizontal = follow->vertical = false;
-        follow->isFollow = false;
-    }
-    FollowTarget* follow = nullptr;
-};
+class BridgeTest : public WorldFieldTest {};
 
 // ------------------------------------------------------------------------------------------ elevator
 

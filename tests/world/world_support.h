@@ -6,6 +6,7 @@
 #include "core/mgr_audio.h"
 #include "driving/car.h"
 #include "driving/driving_support.h"
+#include "driving/follow_target.h"
 #include "platform/anim/animation.h"
 #include "platform/physics/physics2d.h"
 #include "support/game_fixture.h"
@@ -104,5 +105,18 @@ inline Animator* MakeAnimator(GameObject* o, std::vector<std::string> bools, std
     a->controller = controller;
     return a;
 }
+
+// A field for a world object: the main camera with a follow that stays put until a test points it.
+class WorldFieldTest : public GameTest {
+ protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Camera* camera = MakeMainCamera({0, 0}, 8);
+        follow = camera->gameObject().AddComponent<FollowTarget>();
+        follow->horizontal = follow->vertical = false;
+        follow->isFollow = false;
+    }
+    FollowTarget* follow = nullptr;
+};
 
 }  // namespace tt
